@@ -1,0 +1,31 @@
+#include "demo/rotate_vector.h"
+
+#include "geometry/matrix.h"
+#include "geometry/numeric.h"
+
+using geometry::detail::Rounded;
+using geometry::detail::SingleCos;
+using geometry::detail::SingleSin;
+using geometry::detail::Wide;
+
+void RotateVector(float angle, geometry::Vector3* v,
+                  const geometry::Vector3* axis) {
+  const float s = SingleSin(angle);
+  const float c = SingleCos(angle);
+  const float t = Rounded(1.0 - Wide(c));
+  const double ax = Wide(axis->x), ay = Wide(axis->y), az = Wide(axis->z);
+  const double ws = Wide(s), wc = Wide(c), wt = Wide(t);
+
+  geometry::Matrix3 rotation;
+  rotation.m[0] = Rounded((wt * ax) * ax + wc);
+  rotation.m[1] = Rounded((wt * ax) * ay - ws * az);
+  rotation.m[2] = Rounded((wt * ax) * az + ws * ay);
+  rotation.m[3] = Rounded((wt * ay) * ax + ws * az);
+  rotation.m[4] = Rounded((wt * ay) * ay + wc);
+  rotation.m[5] = Rounded((wt * ay) * az - ws * ax);
+  rotation.m[6] = Rounded((wt * az) * ax - ws * ay);
+  rotation.m[7] = Rounded((wt * az) * ay + ws * ax);
+  rotation.m[8] = Rounded((wt * az) * az + wc);
+
+  *v = rotation * *v;
+}

@@ -1,0 +1,281 @@
+#include "geometry/quaternion.h"
+
+#include <cmath>
+
+#include "geometry/matrix.h"
+#include "tests/bits.h"
+
+namespace {
+
+using geometry::Matrix3;
+using geometry::Quaternion;
+using geometry::Slerp;
+using geometry::Vector3;
+using geometry_test::kInf;
+using geometry_test::kNaN;
+
+const float e = std::ldexp(1.0f, -24);
+// sqrt(1/2) rounded to float.
+const float r = 0.707106769f;
+
+TEST(Quaternion, DefaultIsAHalfTurnAboutY) {
+  Quaternion q;
+  EXPECT_SAME(q, Quaternion(0, 0, 1, 0));
+  EXPECT_SAME(q.Magnitude(), 1.0f);
+  EXPECT_SAME(q.Normalize(), Quaternion(0, 0, 1, 0));
+  EXPECT_SAME(q.ToMatrix(), (Matrix3{{-1, 0, 0, 0, 1, 0, 0, 0, -1}}));
+  EXPECT_SAME(Quaternion(2, Vector3(3, 4, 5)), Quaternion(2, 3, 4, 5));
+}
+
+TEST(Quaternion, Product) {
+  struct Case {
+    const char* name;
+    Quaternion a, b, expected;
+  };
+  const float p15 = std::ldexp(1.0f, 15), m15 = std::ldexp(1.0f, -15);
+  const Case cases[] = {
+      {"integers", {1, 2, 3, 4}, {5, 6, 7, 8}, {-60, 12, 30, 24}},
+      {"integers, other order", {5, 6, 7, 8}, {1, 2, 3, 4}, {-60, 20, 14, 32}},
+      // Float evaluation would round 1 + e back to 1 twice in x.
+      {"one rounding per component",
+       {1, e, e, 0},
+       {1, 1, 0, 1},
+       {1 - e, 1 + 2 * e, 0, 1 - e}},
+      // The dot product sums x and y first: 2^30 - 2^30 + 2^-30; summing y and
+      // z first would lose the 2^-30 in double.
+      {"grouping of the scalar part",
+       {0, p15, p15, m15},
+       {0, p15, -p15, m15},
+       {-std::ldexp(1.0f, -30), 2, 0, -std::ldexp(1.0f, 31)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_SAME(c.a * c.b, c.expected);
+    Quaternion q = c.a;
+    EXPECT_EQ(&(q *= c.b), &q);
+    EXPECT_SAME(q, c.expected);
+  }
+  // Every component is computed from the value before the update.
+  Quaternion q(1, 2, 3, 4);
+  q *= q;
+  EXPECT_SAME(q, Quaternion(-28, 4, 6, 8));
+}
+
+TEST(Quaternion, VectorIsTheLeftFactor) {
+  EXPECT_SAME(Quaternion(0, 0, 0, 1) * Vector3(1, 0, 0),
+              Quaternion(0, 0, -1, 0));
+  EXPECT_SAME(Quaternion(0, 1, 0, 0) * Quaternion(0, 0, 0, 1),
+              Quaternion(0, 0, -1, 0));
+}
+
+TEST(Quaternion, ComponentOperators) {
+  const Quaternion a(1, -2, 0, 4);
+  const Quaternion b(0.5f, 2, -0.0f, 8);
+  EXPECT_SAME(a + b, Quaternion(1.5f, 0, 0, 12));
+  EXPECT_SAME(a - b, Quaternion(0.5f, -4, 0, -4));
+  EXPECT_SAME(a * -0.5f, Quaternion(-0.5f, 1, -0.0f, -2));
+  EXPECT_SAME(a / 0, Quaternion(kInf, -kInf, kNaN, kInf));
+  // Four divisions, not a multiplication by 1/3.
+  EXPECT_SAME(Quaternion(1, 2, 3, 4) / 3,
+              Quaternion(1.0f / 3, 2.0f / 3, 1, 4.0f / 3));
+  Quaternion q = a;
+  EXPECT_EQ(&(q += q), &q);
+  EXPECT_SAME(q, Quaternion(2, -4, 0, 8));
+  EXPECT_EQ(&(q -= b), &q);
+  EXPECT_SAME(q, Quaternion(1.5f, -6, 0, 0));
+}
+
+TEST(Quaternion, ConjugateNegatesTheVectorPartInPlace) {
+  Quaternion q(1, 2, 3, 4);
+  EXPECT_EQ(&q.Conjugate(), &q);
+  EXPECT_SAME(q, Quaternion(1, -2, -3, -4));
+  q.Conjugate();
+  EXPECT_SAME(q, Quaternion(1, 2, 3, 4));
+  Quaternion zero(0, 0, 0, 0);
+  EXPECT_SAME(zero.Conjugate(), Quaternion(0, -0.0f, -0.0f, -0.0f));
+}
+
+TEST(Quaternion, MagnitudeAndNormalize) {
+  struct Case {
+    const char* name;
+    Quaternion q;
+    float magnitude;
+    Quaternion normalized;
+  };
+  const Case cases[] = {
+      {"exact root", {1, 2, 2, 4}, 5, {0.2f, 0.4f, 0.4f, 0.8f}},
+      // The sum of squares is a float before the root, so it overflows.
+      {"sum overflows", {1e20f, 0, 0, 0}, kInf, {0, 0, 0, 0}},
+      {"sum underflows to zero",
+       {1e-30f, 0, 0, 0},
+       0,
+       {kInf, kNaN, kNaN, kNaN}},
+      {"zero", {0, 0, 0, 0}, 0, {kNaN, kNaN, kNaN, kNaN}},
+      {"negative components", {-3, 0, 4, 0}, 5, {-0.6f, 0, 0.8f, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_SAME(c.q.Magnitude(), c.magnitude);
+    Quaternion q = c.q;
+    EXPECT_EQ(&q.Normalize(), &q);
+    EXPECT_SAME(q, c.normalized);
+  }
+}
+
+TEST(Quaternion, ToMatrix) {
+  struct Case {
+    const char* name;
+    Quaternion q;
+    Matrix3 expected;
+  };
+  const Matrix3 identity{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+  const Case cases[] = {
+      {"zero quaternion", {0, 0, 0, 0}, identity},
+      {"identity", {1, 0, 0, 0}, identity},
+      {"w only enters off the diagonal", {2, 0, 0, 0}, identity},
+      {"half turn about z", {0, 0, 0, 1}, {{-1, 0, 0, 0, -1, 0, 0, 0, 1}}},
+      {"half turn about x", {0, 1, 0, 0}, {{1, 0, 0, 0, -1, 0, 0, 0, -1}}},
+      // 1 - 2r^2 is exact in double; squaring r in float first would give
+      // 5.96e-8 on the diagonal.
+      {"quarter turn about z",
+       {r, 0, 0, r},
+       {{3.42285418e-08f, -(1 - e), 0, 1 - e, 3.42285418e-08f, 0, 0, 0, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_SAME(c.q.ToMatrix(), c.expected);
+  }
+}
+
+TEST(Quaternion, RotateReplacesTheObjectWithTheRotation) {
+  struct Case {
+    const char* name;
+    Quaternion before;
+    float angle, ax, ay, az;
+    Vector3 v;
+    Quaternion after;
+    Vector3 expected;
+  };
+  const Case cases[] = {
+      {"zero angle keeps the axis signs",
+       {5, 6, 7, 8},
+       0,
+       -1,
+       0,
+       2,
+       {1, 2, 3},
+       {1, -0.0f, 0, 0},
+       {1, 2, 3}},
+      {"quarter turn about z",
+       {5, 6, 7, 8},
+       1.57079637f,
+       0,
+       0,
+       1,
+       {1, 0, 0},
+       {r, 0, 0, r},
+       {0, 1 - e, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Quaternion q = c.before;
+    EXPECT_SAME(q.Rotate(c.angle, c.ax, c.ay, c.az, c.v), c.expected);
+    EXPECT_SAME(q, c.after);
+  }
+  // A long axis is used as given: the vector is scaled by c^2 + s^2 |a|^2.
+  Quaternion q;
+  const Vector3 v = q.Rotate(1.57079637f, 0, 0, 2, Vector3(1, 0, 0));
+  EXPECT_NEAR(v.x, -1.5f, 1e-6f);
+  EXPECT_NEAR(v.y, 2.0f, 1e-6f);
+  EXPECT_SAME(v.z, 0.0f);
+}
+
+struct SlerpCase {
+  const char* name;
+  Quaternion from, to;
+  float t;
+  Quaternion expected;
+};
+
+const Quaternion kForward(0, 0, 0, 1);
+const Quaternion kUp(0, 0, 1, 0);
+
+// A unit-length float quaternion whose dot product with itself rounds above 1.
+const Quaternion kLongUnit(0.5f, 0.5f, 0.5f, 0.50000006f);
+// About 1e-4 rad from the identity: the dot product rounds to exactly 1.
+const Quaternion kNearIdentity(1, 9.99999975e-05f, 0, 0);
+
+TEST(Slerp, Values) {
+  const SlerpCase cases[] = {
+      {"t = 0 is from", kForward, kUp, 0, kForward},
+      {"negative t is from", kForward, kUp, -0.5f, kForward},
+      {"t = 1 is to", kForward, kUp, 1, kUp},
+      {"t just above 1 is to", kForward, kUp, 1 + 2 * e, kUp},
+      {"t = 2 is to", kForward, kUp, 2, kUp},
+      {"NaN t", kForward, kUp, kNaN, {kNaN, kNaN, kNaN, kNaN}},
+      {"quarter arc halfway", kForward, kUp, 0.5f, {0, 0, r, r}},
+      // sin(pi) in float is -8.74e-8, not 0, and the two terms cancel.
+      {"opposite quaternions",
+       kForward,
+       {0, 0, 0, -1},
+       0.5f,
+       {-0.0f, -0.0f, -0.0f, -0.0f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Quaternion result(7, 7, 7, 7);
+    Slerp(c.from, c.to, c.t, result);
+    EXPECT_SAME(result, c.expected);
+  }
+}
+
+// Where the dot product is 1 or more, acos gives 0 or NaN and the sine of the
+// angle is 0: the result is the linear blend from * (1 - t) + to * t.
+TEST(Slerp, EqualAndNearlyEqualQuaternionsBlendLinearly) {
+  const SlerpCase cases[] = {
+      {"equal unit quaternions", kForward, kForward, 0.5f, kForward},
+      {"equal, t = 0.3", kForward, kForward, 0.3f, {0, 0, 0, 1}},
+      {"1e-4 rad apart",
+       {1, 0, 0, 0},
+       kNearIdentity,
+       0.5f,
+       {1, 4.99999987e-05f, 0, 0}},
+      {"dot product rounds above 1", kLongUnit, kLongUnit, 0.5f, kLongUnit},
+      {"long quaternions", {0, 0, 0, 2}, {0, 0, 0, 1}, 0.5f, {0, 0, 0, 1.5f}},
+      {"NaN t still gives NaN",
+       kForward,
+       kForward,
+       kNaN,
+       {kNaN, kNaN, kNaN, kNaN}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Quaternion result;
+    Slerp(c.from, c.to, c.t, result);
+    EXPECT_SAME(result, c.expected);
+  }
+}
+
+TEST(Slerp, TakesTheLongArcForANegativeDotProduct) {
+  // Halfway along the 135-degree arc, not the 45-degree one through (r, -r).
+  Quaternion result;
+  Slerp(Quaternion(1, 0, 0, 0), Quaternion(-r, r, 0, 0), 0.5f, result);
+  EXPECT_NEAR(result.w, 0.3826834f, 1e-6f);
+  EXPECT_NEAR(result.x, 0.9238795f, 1e-6f);
+}
+
+TEST(Slerp, ResultMayAliasAnInput) {
+  for (float t : {0.0f, 0.3f, 0.5f, 1.0f}) {
+    SCOPED_TRACE(t);
+    Quaternion separate;
+    Slerp(kForward, kUp, t, separate);
+    Quaternion from = kForward, to = kUp;
+    Slerp(from, to, t, from);
+    EXPECT_SAME(from, separate);
+    from = kForward;
+    Slerp(from, to, t, to);
+    EXPECT_SAME(to, separate);
+  }
+}
+
+}  // namespace

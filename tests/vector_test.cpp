@@ -1,0 +1,199 @@
+#include "geometry/vector.h"
+
+#include <cmath>
+
+#include "tests/bits.h"
+
+namespace {
+
+using geometry::Cross;
+using geometry::FastInvSqrt;
+using geometry::Vector3;
+using geometry_test::kInf;
+using geometry_test::kNaN;
+
+// Powers of two that make double evaluation visible: 1 + e rounds back to 1
+// in float, while 1 + e + e = 1 + 2^-23 is a float.
+const float e = std::ldexp(1.0f, -24);
+const float tiny = std::ldexp(1.0f, -149);
+
+struct UnaryCase {
+  const char* name;
+  float x;
+  float expected;
+};
+
+TEST(FastInvSqrt, KnownValues) {
+  const UnaryCase cases[] = {
+      {"zero is the magic pattern times 1.5", 0.0f, 1.98177537e19f},
+      // Half of 2^-149 rounds to zero, so the step sees h = 0 as for x = 0.
+      {"smallest subnormal rounds its half to zero", tiny, 1.98177537e19f},
+      {"one", 1.0f, 0.998307168f},
+      {"four is half of one", 4.0f, 0.499153584f},
+      {"a quarter is twice one", 0.25f, 1.99661434f},
+      {"two", 2.0f, 0.706930041f},
+      // The arithmetic shift keeps the sign bit: a logical shift gives -inf
+      // and +5.82391438e-20 for these two.
+      {"minus one", -1.0f, kInf},
+      {"minus zero", -0.0f, -5.82391438e-20f},
+      {"minus a half", -0.5f, kNaN},
+      {"infinity", kInf, -kInf},
+      {"NaN", kNaN, kNaN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_SAME(FastInvSqrt(c.x), c.expected);
+  }
+}
+
+TEST(FastInvSqrt, ScalesByHalfPerFactorFour) {
+  for (float x : {1.0f, 1.5f, 3.7297f, 1e-30f, 7e20f}) {
+    SCOPED_TRACE(x);
+    EXPECT_SAME(FastInvSqrt(4.0f * x), FastInvSqrt(x) * 0.5f);
+  }
+}
+
+struct VectorCase {
+  const char* name;
+  Vector3 v;
+  float length;
+  Vector3 normalized;
+};
+
+TEST(Vector3, LengthAndNormalize) {
+  const VectorCase cases[] = {
+      {"zero vector keeps its signed zeros",
+       {-0.0f, 0.0f, -0.0f},
+       5.04598042e-20f,
+       {-0.0f, 0.0f, -0.0f}},
+      {"unit x is approximate", {1, 0, 0}, 1.00169575f, {0.998307168f, 0, 0}},
+      {"3-4-5", {3, 4, 0}, 5.00776815f, {0.599069297f, 0.798759043f, 0}},
+      {"squares overflow", {2e19f, 0, 0}, -0.0f, {-kInf, kNaN, kNaN}},
+      {"squares subnormal",
+       {1e-20f, 0, 0},
+       5.09045172e-20f,
+       {0.196446225f, 0, 0}},
+      {"NaN component", {1, kNaN, 0}, kNaN, {kNaN, kNaN, kNaN}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_SAME(c.v.Length(), c.length);
+    Vector3 v = c.v;
+    EXPECT_EQ(&v.Normalize(), &v);
+    EXPECT_SAME(v, c.normalized);
+  }
+}
+
+TEST(Vector3, NormalizeConvergesAfterTwoCalls) {
+  Vector3 v(1, 0, 0);
+  v.Normalize();
+  EXPECT_SAME(v, Vector3(0.998307168f, 0, 0));
+  v.Normalize();
+  EXPECT_SAME(v, Vector3(0.998312414f, 0, 0));
+  v.Normalize();
+  EXPECT_SAME(v, Vector3(0.998312414f, 0, 0));
+  EXPECT_SAME(v.Length(), 1.0f);
+}
+
+struct PairCase {
+  const char* name;
+  Vector3 a, b;
+  float expected;
+};
+
+const float big = std::ldexp(1.0f, 30);
+const float small = std::ldexp(1.0f, -30);
+
+TEST(Vector3, DotEvaluatesInDoubleWithFixedGrouping) {
+  const PairCase cases[] = {
+      // Float evaluation would round 1 + e back to 1 at each step.
+      {"one rounding at the end", {1, e, e}, {1, 1, 1}, 1 + 2 * e},
+      // x + (y + z) would lose 2^-30 against 2^30 in double.
+      {"x and y are summed first", {big, -big, small}, {1, 1, 1}, small},
+      {"integers", {1, 2, 3}, {4, 5, 6}, 32},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_SAME(c.a.Dot(c.b), c.expected);
+  }
+}
+
+TEST(Vector3, QuotientSumEvaluatesInDoubleWithFixedGrouping) {
+  const PairCase cases[] = {
+      {"one rounding at the end", {1, 1, 1}, {1, 1 / e, 1 / e}, 1 + 2 * e},
+      {"x and y are summed first", {big, -big, small}, {1, 1, 1}, small},
+      // 0.25 + 0.4 + 0.5 in double, rounded once.
+      {"object divided by other", {1, 2, 3}, {4, 5, 6}, 1.15f},
+      {"zero divisor, finite sum", {1, 1, 1}, {1, 1, 0}, kInf},
+      {"zero over zero", {1, 1, 0}, {1, 1, 0}, kNaN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_SAME(c.a.QuotientSum(c.b), c.expected);
+  }
+}
+
+TEST(Cross, RightHandedWithExactProducts) {
+  struct Case {
+    const char* name;
+    Vector3 a, b, expected;
+  };
+  const float p = 1 + 2 * e;  // 1 + 2^-23
+  const float q = 1 + 4 * e;  // 1 + 2^-22
+  const Case cases[] = {
+      {"x cross y", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+      {"y cross x", {0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
+      {"a cross a", {1.5f, -2, 3}, {1.5f, -2, 3}, {0, 0, 0}},
+      // p * q - 1 = 3 * 2^-23 + 2^-45 is a float; a float product would drop
+      // the 2^-45.
+      {"products are not rounded",
+       {0, p, 1},
+       {0, 1, q},
+       {3 * std::ldexp(1.0f, -23) + std::ldexp(1.0f, -45), 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_SAME(Cross(c.a, c.b), c.expected);
+    // Exchanging the operands negates every component (a zero stays +0).
+    EXPECT_TRUE(Cross(c.b, c.a) == -c.expected);
+  }
+}
+
+TEST(Vector3, ComponentOperators) {
+  const Vector3 a(1, -1, 0);
+  const Vector3 b(0.5f, 2, -0.0f);
+  EXPECT_SAME(a + b, Vector3(1.5f, 1, 0));
+  EXPECT_SAME(a - b, Vector3(0.5f, -3, 0));
+  EXPECT_SAME(b - a, Vector3(-0.5f, 3, -0.0f));
+  EXPECT_SAME(a * 3, Vector3(3, -3, 0));
+  EXPECT_SAME(a * -0.0f, Vector3(-0.0f, 0, -0.0f));
+  EXPECT_SAME(a / 0, Vector3(kInf, -kInf, kNaN));
+  // Three divisions, not a multiplication by 1/3 (which gives 0.333333343).
+  EXPECT_SAME(Vector3(1, 2, 3) / 3, Vector3(1.0f / 3, 2.0f / 3, 1));
+  EXPECT_SAME(-Vector3(0, 0, 0), Vector3(-0.0f, -0.0f, -0.0f));
+  EXPECT_SAME(Vector3(1, 2, 3, 0xFFFFFFFFu), Vector3(1, 2, 3));
+  EXPECT_SAME(Vector3(), Vector3(0, 0, 0));
+}
+
+TEST(Vector3, CompoundAssignmentReadsEachComponentBeforeWritingIt) {
+  Vector3 v(1, -2, 3);
+  EXPECT_EQ(&(v += v), &v);
+  EXPECT_SAME(v, Vector3(2, -4, 6));
+  EXPECT_EQ(&(v -= v), &v);
+  EXPECT_SAME(v, Vector3(0, 0, 0));
+  Vector3 w(1, -2, kInf);
+  EXPECT_EQ(&(w *= 0.5f), &w);
+  EXPECT_SAME(w, Vector3(0.5f, -1, kInf));
+  w *= 0;
+  EXPECT_SAME(w, Vector3(0, -0.0f, kNaN));
+}
+
+TEST(Vector3, EqualityComparesStoredFloats) {
+  const Vector3 with_nan(1, kNaN, 0);
+  EXPECT_FALSE(with_nan == with_nan);
+  EXPECT_TRUE(Vector3(0, 0, 0) == Vector3(-0.0f, -0.0f, -0.0f));
+  EXPECT_TRUE(-Vector3(0, 0, 0) == Vector3(0, 0, 0));
+  EXPECT_FALSE(Vector3(1, 2, 3) == Vector3(1, 2, 3 + 1e-6f));
+}
+
+}  // namespace
