@@ -1,5 +1,7 @@
 #include "geometry/matrix.h"
 
+#include <cmath>
+
 #include "geometry/numeric.h"
 
 namespace geometry {
@@ -17,6 +19,20 @@ void OrthonormalizeRows(Vector3& a, Vector3& b, Vector3& c) {
   c.Normalize();
   b = Cross(c, a);
   b.Normalize();
+}
+
+// a * b for n x n matrices stored as n groups of n: element n*i + j sums
+// a[n*i + k] * b[n*k + j] over k in increasing order, rounded once.
+template <int n>
+void Product(const float* a, const float* b, float* result) {
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      double sum = Wide(a[n * i]) * Wide(b[j]);
+      for (int k = 1; k < n; ++k)
+        sum += Wide(a[n * i + k]) * Wide(b[n * k + j]);
+      result[n * i + j] = Rounded(sum);
+    }
+  }
 }
 
 }  // namespace
@@ -71,17 +87,110 @@ Vector3 Matrix3::operator*(const Vector3& v) const {
 }
 
 Matrix3 Matrix3::operator*(const Matrix3& other) const {
-  const float* a = m;
-  const float* b = other.m;
   Matrix3 r;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      r.m[3 * i + j] = Rounded(
-          (Wide(a[3 * i]) * Wide(b[j]) + Wide(a[3 * i + 1]) * Wide(b[3 + j])) +
-          Wide(a[3 * i + 2]) * Wide(b[6 + j]));
-    }
+  Product<3>(m, other.m, r.m);
+  return r;
+}
+
+void Matrix4::Orthonormalize() {
+  Vector3 a(m[0], m[1], m[2]);
+  Vector3 b(m[4], m[5], m[6]);
+  Vector3 c;
+  OrthonormalizeRows(a, b, c);
+  m[0] = a.x, m[1] = a.y, m[2] = a.z;
+  m[4] = b.x, m[5] = b.y, m[6] = b.z;
+  m[8] = c.x, m[9] = c.y, m[10] = c.z;
+}
+
+void Matrix4::Perspective(float fovy, float aspect, float near_plane,
+                          float far_plane, bool fixedDepthTerms) {
+  // The half angle and its cotangent stay in double; only the depth range is
+  // rounded to float before it divides.
+  const double half = ((Wide(fovy) / 2.0) * 3.141592653589793) / 180.0;
+  const double cot = std::cos(half) / std::sin(half);
+  const float d = Rounded(Wide(far_plane) - Wide(near_plane));
+  const double n = Wide(near_plane), f = Wide(far_plane);
+  // clang-format off
+  *this = Matrix4{{
+      Rounded(cot / Wide(aspect)), 0, 0, 0,
+      0, Rounded(cot), 0, 0,
+      0, 0, Rounded(-(f + n) / Wide(d)), -1,
+      0, 0, Rounded(((n * -2.0) * f) / Wide(d)), 0}};
+  // clang-format on
+  if (fixedDepthTerms) {
+    m[10] = -1.0f;
+    m[14] = -2.0f;
+  }
+}
+
+void Matrix4::Orthographic(float left, float right, float bottom, float top,
+                           float near_plane, float far_plane) {
+  const double l = Wide(left), r = Wide(right);
+  const double b = Wide(bottom), t = Wide(top);
+  const double n = Wide(near_plane), f = Wide(far_plane);
+  // clang-format off
+  *this = Matrix4{{
+      Rounded(2.0 / (r - l)), 0, 0, 0,
+      0, Rounded(2.0 / (t - b)), 0, 0,
+      0, 0, Rounded(-2.0 / (f - n)), 0,
+      Rounded(-(r + l) / (r - l)), Rounded(-(t + b) / (t - b)),
+          Rounded(-(f + n) / (f - n)), 1}};
+  // clang-format on
+}
+
+Matrix4 Matrix4::Transpose() const {
+  Matrix4 r;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) r.m[4 * i + j] = m[4 * j + i];
   }
   return r;
+}
+
+Matrix4 Matrix4::operator+(const Matrix4& other) const {
+  Matrix4 r;
+  for (int k = 0; k < 16; ++k) r.m[k] = Rounded(Wide(m[k]) + Wide(other.m[k]));
+  return r;
+}
+
+Matrix4 Matrix4::operator-(const Matrix4& other) const {
+  Matrix4 r;
+  for (int k = 0; k < 16; ++k) r.m[k] = Rounded(Wide(m[k]) - Wide(other.m[k]));
+  return r;
+}
+
+Matrix4 Matrix4::operator*(float s) const {
+  Matrix4 r;
+  for (int k = 0; k < 16; ++k) r.m[k] = Rounded(Wide(m[k]) * Wide(s));
+  return r;
+}
+
+Vector4 Matrix4::operator*(const Vector4& v) const {
+  Vector4 r;
+  r.x = Rounded(((Wide(v.x) * Wide(m[0]) + Wide(v.y) * Wide(m[4])) +
+                 Wide(v.z) * Wide(m[8])) +
+                Wide(v.w) * Wide(m[12]));
+  r.y = Rounded(((Wide(v.x) * Wide(m[1]) + Wide(v.y) * Wide(m[5])) +
+                 Wide(v.z) * Wide(m[9])) +
+                Wide(v.w) * Wide(m[13]));
+  r.z = Rounded(((Wide(v.x) * Wide(m[2]) + Wide(v.y) * Wide(m[6])) +
+                 Wide(v.z) * Wide(m[10])) +
+                Wide(v.w) * Wide(m[14]));
+  r.w = Rounded(((Wide(v.x) * Wide(m[3]) + Wide(v.y) * Wide(m[7])) +
+                 Wide(v.z) * Wide(m[11])) +
+                Wide(v.w) * Wide(m[15]));
+  return r;
+}
+
+Matrix4 Matrix4::operator*(const Matrix4& other) const {
+  Matrix4 r;
+  Product<4>(m, other.m, r.m);
+  return r;
+}
+
+Matrix4 Matrix4::Multiply(const Matrix4& other) const { return *this * other; }
+
+Matrix4 Matrix4::PreMultiply(const Matrix4& other) const {
+  return other * *this;
 }
 
 }  // namespace geometry

@@ -39,6 +39,48 @@ struct Matrix3 {
   Matrix3 operator*(const Matrix3& other) const;
 };
 
+// Sixteen floats; the upper-left 3x3 part is m[0..2], m[4..6], m[8..10] and
+// the projections keep their translation terms in m[12], m[13], m[14].
+struct Matrix4 {
+  float m[16];
+
+  // Orthonormalises the upper-left 3x3 part as Matrix3::Orthonormalize does
+  // (its rows are m[0..2], m[4..6], m[8..10]); the other seven elements are
+  // neither read nor changed.
+  void Orthonormalize();
+
+  // Right-handed perspective projection onto clip space, fovy in degrees:
+  // m[0] = cot/aspect, m[5] = cot, m[10] = -(far + near)/d, m[11] = -1,
+  // m[14] = (-2 * near * far)/d, with cot = cot(fovy/2) in double and
+  // d = far - near rounded to float; zero elsewhere, m[15] included. A point
+  // (x, y, z, 1) maps to w = -z, and z = -near to depth -1, z = -far to +1.
+  // With fixedDepthTerms, m[10] = -1 and m[14] = -2 whatever near and far are.
+  // fovy = 0 gives infinite m[0] and m[5]; near == far gives infinite or NaN
+  // m[10] and m[14] (unless fixedDepthTerms).
+  void Perspective(float fovy, float aspect, float near_plane, float far_plane,
+                   bool fixedDepthTerms);
+  // Orthographic projection mapping the box [left, right] x [bottom, top] x
+  // [-near, -far] onto [-1, 1]^3. An empty extent (right == left, and so on)
+  // gives an infinite scale and an infinite or NaN offset.
+  void Orthographic(float left, float right, float bottom, float top,
+                    float near_plane, float far_plane);
+  Matrix4 Transpose() const;
+
+  Matrix4 operator+(const Matrix4& other) const;
+  // The object minus other.
+  Matrix4 operator-(const Matrix4& other) const;
+  Matrix4 operator*(float s) const;
+  // Component i = ((v.x * m[i] + v.y * m[4+i]) + v.z * m[8+i]) + v.w * m[12+i].
+  Vector4 operator*(const Vector4& v) const;
+  // Element 4i + j = ((a[4i] b[j] + a[4i+1] b[4+j]) + a[4i+2] b[8+j]) +
+  // a[4i+3] b[12+j], a the object: the object acts first.
+  Matrix4 operator*(const Matrix4& other) const;
+  // The same as *this * other, bit for bit.
+  Matrix4 Multiply(const Matrix4& other) const;
+  // other * *this, bit for bit.
+  Matrix4 PreMultiply(const Matrix4& other) const;
+};
+
 }  // namespace geometry
 
 #endif  // GEOMETRY_MATRIX_H

@@ -9,6 +9,20 @@ namespace geometry {
 using detail::Rounded;
 using detail::Wide;
 
+Vector2 Vector2::operator+(const Vector2& other) const {
+  return {Rounded(Wide(x) + Wide(other.x)), Rounded(Wide(y) + Wide(other.y))};
+}
+
+Vector2 Vector2::operator-(const Vector2& other) const {
+  return {Rounded(Wide(x) - Wide(other.x)), Rounded(Wide(y) - Wide(other.y))};
+}
+
+Vector2& Vector2::operator*=(float s) {
+  x = Rounded(Wide(x) * Wide(s));
+  y = Rounded(Wide(y) * Wide(s));
+  return *this;
+}
+
 Vector3 Vector3::operator+(const Vector3& other) const {
   return {Rounded(Wide(x) + Wide(other.x)), Rounded(Wide(y) + Wide(other.y)),
           Rounded(Wide(z) + Wide(other.z))};
@@ -68,22 +82,36 @@ float Vector3::QuotientSum(const Vector3& other) const {
 
 namespace {
 
+// Length and normalisation of three components, shared by Vector3 and Vector4.
 // The squared length is stored as a float: it is FastInvSqrt's argument.
 float SquaredLength(float x, float y, float z) {
   return Rounded((Wide(x) * Wide(x) + Wide(y) * Wide(y)) + Wide(z) * Wide(z));
 }
 
-}  // namespace
-
-float Vector3::Length() const {
+float ApproximateLength(float x, float y, float z) {
   return Rounded(1.0 / Wide(FastInvSqrt(SquaredLength(x, y, z))));
 }
 
-Vector3& Vector3::Normalize() {
+void ScaleToApproximateUnit(float& x, float& y, float& z) {
   const float f = FastInvSqrt(SquaredLength(x, y, z));
   x = Rounded(Wide(x) * Wide(f));
   y = Rounded(Wide(y) * Wide(f));
   z = Rounded(Wide(z) * Wide(f));
+}
+
+}  // namespace
+
+float Vector3::Length() const { return ApproximateLength(x, y, z); }
+
+Vector3& Vector3::Normalize() {
+  ScaleToApproximateUnit(x, y, z);
+  return *this;
+}
+
+float Vector4::Length() const { return ApproximateLength(x, y, z); }
+
+Vector4& Vector4::Normalize() {
+  ScaleToApproximateUnit(x, y, z);
   return *this;
 }
 

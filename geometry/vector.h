@@ -24,6 +24,20 @@
 
 namespace geometry {
 
+// Two single-precision components. Default-constructed to (0, 0).
+struct Vector2 {
+  float x = 0.0f;
+  float y = 0.0f;
+
+  constexpr Vector2() = default;
+  constexpr Vector2(float x, float y) : x(x), y(y) {}
+
+  Vector2 operator+(const Vector2& other) const;
+  // The object minus other.
+  Vector2 operator-(const Vector2& other) const;
+  Vector2& operator*=(float s);
+};
+
 // Three single-precision components. Default-constructed to (0, 0, 0).
 struct Vector3 {
   float x = 0.0f;
@@ -68,6 +82,25 @@ struct Vector3 {
   // 0.1753 % short of unit length, and a second call changes it again. The zero
   // vector stays zero (signs kept); overflowing squares give (-inf, NaN, NaN).
   Vector3& Normalize();
+};
+
+// Four single-precision components. Default-constructed to (0, 0, 0, 0).
+// Length and Normalize work on x, y, z only and give exactly what Vector3's
+// give on (x, y, z); w is neither read nor changed.
+struct Vector4 {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+  float w = 0.0f;
+
+  constexpr Vector4() = default;
+  constexpr Vector4(float x, float y, float z, float w)
+      : x(x), y(y), z(z), w(w) {}
+
+  // Approximate length of (x, y, z), as Vector3::Length.
+  float Length() const;
+  // Scales (x, y, z) as Vector3::Normalize does; w is kept.
+  Vector4& Normalize();
 };
 
 // Right-handed a x b; each component rounded once. Cross(a, a) is zero.

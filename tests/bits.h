@@ -36,6 +36,10 @@ struct Components {
 };
 
 inline Components Of(float f) { return {{f}, 1}; }
+inline Components Of(const geometry::Vector2& v) { return {{v.x, v.y}, 2}; }
+inline Components Of(const geometry::Vector4& v) {
+  return {{v.x, v.y, v.z, v.w}, 4};
+}
 inline Components Of(const geometry::Vector3& v) {
   return {{v.x, v.y, v.z}, 3};
 }
@@ -45,6 +49,12 @@ inline Components Of(const geometry::Quaternion& q) {
 inline Components Of(const geometry::Matrix3& a) {
   Components r{{}, 9};
   for (int i = 0; i < 9; ++i) r.c[i] = a.m[i];
+  return r;
+}
+
+inline Components Of(const geometry::Matrix4& a) {
+  Components r{{}, 16};
+  for (int i = 0; i < 16; ++i) r.c[i] = a.m[i];
   return r;
 }
 

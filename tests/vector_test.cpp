@@ -8,7 +8,9 @@ namespace {
 
 using geometry::Cross;
 using geometry::FastInvSqrt;
+using geometry::Vector2;
 using geometry::Vector3;
+using geometry::Vector4;
 using geometry_test::kInf;
 using geometry_test::kNaN;
 
@@ -194,6 +196,81 @@ TEST(Vector3, EqualityComparesStoredFloats) {
   EXPECT_TRUE(Vector3(0, 0, 0) == Vector3(-0.0f, -0.0f, -0.0f));
   EXPECT_TRUE(-Vector3(0, 0, 0) == Vector3(0, 0, 0));
   EXPECT_FALSE(Vector3(1, 2, 3) == Vector3(1, 2, 3 + 1e-6f));
+}
+
+TEST(Vector4, LengthAndNormalizeUseXyzOnly) {
+  struct Case {
+    const char* name;
+    Vector4 v;
+    float length;
+    Vector4 normalized;
+  };
+  const Case cases[] = {
+      {"ones: the length of (1, 1, 1)",
+       {1, 1, 1, 1},
+       1.73356247f,
+       {FastInvSqrt(3), FastInvSqrt(3), FastInvSqrt(3), 1}},
+      {"w alone is the zero vector",
+       {0, 0, 0, 5},
+       5.04598042e-20f,
+       {0, 0, 0, 5}},
+      {"3-4-5 with a large w",
+       {3, 4, 0, 100},
+       5.00776815f,
+       {0.599069297f, 0.798759043f, 0, 100}},
+      {"NaN w is not read",
+       {3, 4, 0, kNaN},
+       5.00776815f,
+       {0.599069297f, 0.798759043f, 0, kNaN}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_SAME(c.v.Length(), c.length);
+    Vector4 v = c.v;
+    EXPECT_EQ(&v.Normalize(), &v);
+    EXPECT_SAME(v, c.normalized);
+  }
+}
+
+TEST(Vector4, AgreesWithVector3OnXyz) {
+  // A spread of magnitudes, including subnormal and overflowing squares.
+  const float values[] = {0.0f, -0.0f,    1e-40f, 1e-20f, 0.3f, -1.0f,
+                          7.5f, -1234.5f, 2e19f,  kInf,   kNaN};
+  for (float x : values) {
+    for (float y : values) {
+      for (float z : {0.0f, 0.3f, -7.5f, 1e-20f}) {
+        Vector3 v3(x, y, z);
+        Vector4 v4(x, y, z, -2);
+        EXPECT_SAME(v4.Length(), v3.Length());
+        v3.Normalize();
+        v4.Normalize();
+        EXPECT_SAME(v4, Vector4(v3.x, v3.y, v3.z, -2));
+      }
+    }
+  }
+}
+
+TEST(Vector4, Construction) {
+  EXPECT_SAME(Vector4(), Vector4(0, 0, 0, 0));
+  const Vector4 v(1, 2, 3, 4);
+  EXPECT_SAME(v.w, 4.0f);
+  EXPECT_SAME(v.x, 1.0f);
+}
+
+TEST(Vector2, Operators) {
+  const Vector2 a(1, 2), b(3, 5);
+  EXPECT_SAME(a - b, Vector2(-2, -3));
+  EXPECT_SAME(a + b, Vector2(4, 7));
+  Vector2 v(1, -1);
+  EXPECT_EQ(&(v *= 0), &v);
+  EXPECT_SAME(v, Vector2(0, -0.0f));
+  Vector2 w(kInf, 3);
+  w *= 0;
+  EXPECT_SAME(w, Vector2(kNaN, 0));
+  EXPECT_SAME(Vector2(), Vector2(0, 0));
+  Vector2 copy;
+  copy = a;
+  EXPECT_SAME(copy, a);
 }
 
 }  // namespace

@@ -1,0 +1,196 @@
+#include <cmath>
+#include <cstdint>
+
+#include "geometry/matrix.h"
+#include "tests/bits.h"
+
+namespace {
+
+using geometry::Matrix4;
+using geometry::Vector4;
+using geometry_test::kInf;
+using geometry_test::kNaN;
+
+const Matrix4 kIdentity{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+
+Matrix4 Perspective(float fovy, float aspect, float near_plane, float far_plane,
+                    bool fixed) {
+  Matrix4 m;
+  m.Perspective(fovy, aspect, near_plane, far_plane, fixed);
+  return m;
+}
+
+Matrix4 Orthographic(float l, float r, float b, float t, float n, float f) {
+  Matrix4 m;
+  m.Orthographic(l, r, b, t, n, f);
+  return m;
+}
+
+// Deterministic values of varied sign and magnitude (splitmix64).
+class Values {
+ public:
+  float Next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    z ^= z >> 31;
+    const double unit = static_cast<double>(z >> 11) * 0x1p-53;
+    return static_cast<float>((unit - 0.5) *
+                              std::ldexp(1.0, static_cast<int>(z % 17) - 8));
+  }
+  Matrix4 NextMatrix() {
+    Matrix4 m;
+    for (float& x : m.m) x = Next();
+    return m;
+  }
+
+ private:
+  std::uint64_t state_ = 42;
+};
+
+TEST(Matrix4, Perspective) {
+  struct Case {
+    const char* name;
+    float fovy, aspect, near_plane, far_plane;
+    bool fixed;
+    float m0, m5, m10, m14;
+  };
+  const Case cases[] = {
+      {"90 degrees, aspect 2", 90, 2, 2, 6, false, 0.5f, 1, -2, -6},
+      {"fixed depth terms", 90, 2, 2, 6, true, 0.5f, 1, -1, -2},
+      {"far plane at 100", 90, 1, 1, 100, false, 1, 1, -1.02020204f,
+       -2.02020192f},
+      {"60 degrees", 60, 1, 1, 3, false, 1.73205078f, 1.73205078f, -2, -3},
+      // far - near = 2^25 - 1 rounds to 2^25 before dividing; unrounded, m[10]
+      // would be -1.00000012.
+      {"depth range is a float", 90, 1, 1, 0x1p25f, false, 1, 1, -1, -2},
+      {"fovy 0", 0, -2, 1, 3, false, -kInf, kInf, -2, -3},
+      {"aspect 0", 90, 0, 1, 3, false, kInf, 1, -2, -3},
+      {"near == far > 0", 90, 1, 2, 2, false, 1, 1, -kInf, -kInf},
+      {"near == far == 0", 90, 1, 0, 0, false, 1, 1, kNaN, kNaN},
+      {"near == far, fixed", 90, 1, 2, 2, true, 1, 1, -1, -2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Matrix4 m =
+        Perspective(c.fovy, c.aspect, c.near_plane, c.far_plane, c.fixed);
+    EXPECT_SAME(m, (Matrix4{{c.m0, 0, 0, 0, 0, c.m5, 0, 0, 0, 0, c.m10, -1, 0,
+                             0, c.m14, 0}}));
+  }
+}
+
+TEST(Matrix4, PerspectiveMapsTheDepthRangeAndSetsWToMinusZ) {
+  const Matrix4 m = Perspective(90, 2, 2, 6, false);
+  EXPECT_SAME(m * Vector4(0, 0, -2, 1), Vector4(0, 0, -2, 2));
+  EXPECT_SAME(m * Vector4(0, 0, -6, 1), Vector4(0, 0, 6, 6));
+  Values values;
+  for (int i = 0; i < 200; ++i) {
+    const Matrix4 p = Perspective(values.Next() * 300, values.Next(),
+                                  values.Next(), values.Next(), i % 2 == 0);
+    const float z = values.Next();
+    EXPECT_SAME((p * Vector4(values.Next(), values.Next(), z, 1)).w, -z);
+  }
+}
+
+TEST(Matrix4, Orthographic) {
+  const Matrix4 box = Orthographic(0, 4, 0, 2, 1, 3);
+  EXPECT_SAME(
+      box, (Matrix4{{0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, -1, -1, -2, 1}}));
+  EXPECT_SAME(box * Vector4(0, 0, -1, 1), Vector4(-1, -1, -1, 1));
+  EXPECT_SAME(box * Vector4(4, 2, -3, 1), Vector4(1, 1, 1, 1));
+  // A symmetric box negates zero sums: -0 offsets.
+  EXPECT_SAME(
+      Orthographic(-1, 1, -1, 1, -1, 1),
+      (Matrix4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, -0.0f, -0.0f, -0.0f, 1}}));
+  // Empty extents: the sign of the offset follows the sign of the sum.
+  EXPECT_SAME(Orthographic(1, 1, -1, -1, 0, 0),
+              (Matrix4{{kInf, 0, 0, 0, 0, kInf, 0, 0, 0, 0, -kInf, 0, -kInf,
+                        kInf, kNaN, 1}}));
+  // Sums and differences stay in double: right - left = 2^25 + 2, which a
+  // float would round to 2^25, giving -2^-24 instead.
+  const float big = std::ldexp(1.0f, 24);
+  EXPECT_SAME(Orthographic(-big, big + 2, 0, 1, 0, 1).m[12],
+              static_cast<float>(-2.0 / (0x1p25 + 2)));
+  EXPECT_SAME(Orthographic(-big, big + 2, 0, 1, 0, 1).m[12], -5.96046412e-08f);
+}
+
+TEST(Matrix4, ProductsActLeftFactorFirst) {
+  Values values;
+  for (int i = 0; i < 50; ++i) {
+    const Matrix4 a = values.NextMatrix(), b = values.NextMatrix();
+    const Matrix4 ab = a * b;
+    EXPECT_SAME(a.Multiply(b), ab);
+    EXPECT_SAME(b.PreMultiply(a), ab);
+    // Exact for small integers, so the order of the factors shows.
+    Matrix4 ia, ib;
+    for (int k = 0; k < 16; ++k) {
+      ia.m[k] = std::round(a.m[k] * 4);
+      ib.m[k] = std::round(b.m[k] * 4);
+    }
+    const Vector4 v(1, -2, 3, 0.5f);
+    EXPECT_SAME((ia * ib) * v, ib * (ia * v));
+  }
+}
+
+TEST(Matrix4, ProductsRoundOnceSummingInIndexOrder) {
+  const float e = std::ldexp(1.0f, -24);
+  const float big = std::ldexp(1.0f, 30), small = std::ldexp(1.0f, -30);
+  struct Case {
+    const char* name;
+    Vector4 v;
+    float expected;
+  };
+  const Case cases[] = {
+      {"one rounding", {1, e, e, 0}, 1 + 2 * e},
+      // Summed pairwise or from the end, this gives 0.
+      {"left to right", {big, small, -big, small}, small},
+  };
+  Matrix4 ones;
+  for (float& x : ones.m) x = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_SAME(ones * c.v,
+                Vector4(c.expected, c.expected, c.expected, c.expected));
+    Matrix4 left{};
+    left.m[4] = c.v.x, left.m[5] = c.v.y, left.m[6] = c.v.z, left.m[7] = c.v.w;
+    EXPECT_SAME((left * ones).m[7], c.expected);
+    EXPECT_SAME(ones.PreMultiply(left).m[4], c.expected);
+  }
+}
+
+TEST(Matrix4, IdentityElementWiseAndTranspose) {
+  Values values;
+  const Matrix4 a = values.NextMatrix(), b = values.NextMatrix();
+  EXPECT_SAME(kIdentity * Vector4(1.5f, -2, 3e38f, -0.25f),
+              Vector4(1.5f, -2, 3e38f, -0.25f));
+  EXPECT_SAME(a * kIdentity, a);
+  EXPECT_SAME(kIdentity * a, a);
+  EXPECT_SAME(a.Transpose().Transpose(), a);
+  const Matrix4 t = a.Transpose();
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) EXPECT_SAME(t.m[4 * i + j], a.m[4 * j + i]);
+  }
+  const Matrix4 sum = a + b, difference = a - b, scaled = a * -0.5f;
+  for (int k = 0; k < 16; ++k) {
+    EXPECT_SAME(sum.m[k], a.m[k] + b.m[k]);
+    EXPECT_SAME(difference.m[k], a.m[k] - b.m[k]);
+    EXPECT_SAME(scaled.m[k], a.m[k] * -0.5f);
+  }
+}
+
+TEST(Matrix4, OrthonormalizeTouchesOnlyTheUpperLeftPart) {
+  Matrix4 m = kIdentity;
+  m.m[12] = 5, m.m[13] = 6, m.m[14] = 7;
+  m.Orthonormalize();
+  EXPECT_SAME(m, (Matrix4{{0.998307168f, 0, 0, 0, 0, 0.998316884f, 0, 0, 0, 0,
+                           0.998312414f, 0, 5, 6, 7, 1}}));
+
+  Matrix4 d{
+      {1, 1, 0, kNaN, 0, 1, 0, kInf, kNaN, kNaN, kNaN, -0.0f, 1, 2, 3, 4}};
+  d.Orthonormalize();
+  EXPECT_SAME(d, (Matrix4{{0.706930041f, 0.706930041f, 0, kNaN, -0.705910921f,
+                           0.705910921f, 0, kInf, 0, 0, 0.999746144f, -0.0f, 1,
+                           2, 3, 4}}));
+}
+
+}  // namespace
