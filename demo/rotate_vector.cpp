@@ -6,6 +6,7 @@
 using geometry::detail::Rounded;
 using geometry::detail::SingleCos;
 using geometry::detail::SingleSin;
+using geometry::detail::Unfused;
 using geometry::detail::Wide;
 
 void RotateVector(float angle, geometry::Vector3* v,
@@ -17,15 +18,15 @@ void RotateVector(float angle, geometry::Vector3* v,
   const double ws = Wide(s), wc = Wide(c), wt = Wide(t);
 
   geometry::Matrix3 rotation;
-  rotation.m[0] = Rounded((wt * ax) * ax + wc);
-  rotation.m[1] = Rounded((wt * ax) * ay - ws * az);
-  rotation.m[2] = Rounded((wt * ax) * az + ws * ay);
-  rotation.m[3] = Rounded((wt * ay) * ax + ws * az);
-  rotation.m[4] = Rounded((wt * ay) * ay + wc);
-  rotation.m[5] = Rounded((wt * ay) * az - ws * ax);
-  rotation.m[6] = Rounded((wt * az) * ax - ws * ay);
-  rotation.m[7] = Rounded((wt * az) * ay + ws * ax);
-  rotation.m[8] = Rounded((wt * az) * az + wc);
+  rotation.m[0] = Rounded(Unfused((wt * ax) * ax) + wc);
+  rotation.m[1] = Rounded(Unfused((wt * ax) * ay) - ws * az);
+  rotation.m[2] = Rounded(Unfused((wt * ax) * az) + ws * ay);
+  rotation.m[3] = Rounded(Unfused((wt * ay) * ax) + ws * az);
+  rotation.m[4] = Rounded(Unfused((wt * ay) * ay) + wc);
+  rotation.m[5] = Rounded(Unfused((wt * ay) * az) - ws * ax);
+  rotation.m[6] = Rounded(Unfused((wt * az) * ax) - ws * ay);
+  rotation.m[7] = Rounded(Unfused((wt * az) * ay) + ws * ax);
+  rotation.m[8] = Rounded(Unfused((wt * az) * az) + wc);
 
   *v = rotation * *v;
 }

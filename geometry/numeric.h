@@ -11,11 +11,42 @@
 
 namespace geometry::detail {
 
+// Hands value to the optimiser as the result of an opaque operation, so the
+// value must exist as computed: a float rounding cannot be dropped (GCC's
+// vectoriser has been seen to drop it once the producer and consumer of a
+// stored float were inlined together) and no multiply-add can be fused across
+// it (as -ffp-contract=fast or link-time inlining into code compiled with it
+// otherwise allows).
+template <typename T>
+inline T Opaque(T value) {
+#if defined(GEOMETRY_UNPROTECTED_FOR_TESTING)
+  // Only for showing that the determinism corpus detects what this prevents.
+#elif (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2_MATH__)
+  __asm__("" : "+x"(value));
+#elif defined(__aarch64__)
+  __asm__("" : "+w"(value));
+#elif defined(__powerpc__) || defined(__riscv) || defined(__s390x__)
+  __asm__("" : "+f"(value));
+#elif defined(__GNUC__)
+  __asm__("" : "+m"(value));
+#else
+  volatile T held = value;
+  value = held;
+#endif
+  return value;
+}
+
 // A float operand widened to double. Exact.
 constexpr double Wide(float f) { return static_cast<double>(f); }
 
 // A double result rounded to float once, on store.
-constexpr float Rounded(double d) { return static_cast<float>(d); }
+inline float Rounded(double d) { return Opaque(static_cast<float>(d)); }
+
+// A double product that is added to something next, kept from being fused
+// with that addition into a multiply-add (which would skip its rounding).
+// Only a product with a factor that is itself a double result needs this: a
+// product of two floats is exact in double, so fusing it changes nothing.
+inline double Unfused(double product) { return Opaque(product); }
 
 // Single-precision functions: widen, apply the double-precision standard
 // function, round once.

@@ -7,6 +7,7 @@
 namespace geometry {
 
 using detail::Rounded;
+using detail::Unfused;
 using detail::Wide;
 
 Vector2 Vector2::operator+(const Vector2& other) const {
@@ -129,7 +130,7 @@ float FastInvSqrt(float x) {
   // Modulo 2^32, in unsigned arithmetic so no input overflows.
   const std::uint32_t bits = 0x5F3759DFu - static_cast<std::uint32_t>(i);
   const float y = std::bit_cast<float>(bits);
-  return Rounded(Wide(y) * (1.5 - (Wide(h) * Wide(y)) * Wide(y)));
+  return Rounded(Wide(y) * (1.5 - Unfused((Wide(h) * Wide(y)) * Wide(y))));
 }
 
 }  // namespace geometry

@@ -1,0 +1,578 @@
+// Runs every public operation of the library over a fixed corpus of inputs and
+// prints one line per operation: its name, the number of cases and a 64-bit
+// FNV-1a digest of the results' bit patterns (little-endian, every NaN mapped
+// to one pattern, since CPUs differ in the NaN they produce). Two builds that
+// print the same lines computed the same bits.
+//
+// The inputs come from splitmix64 and integer bit manipulation only, so they
+// are the same on every platform and under any optimisation flags. Besides
+// ordinary values they include the classes that break careless arithmetic:
+// signed zeros, subnormals, the largest floats, infinities, NaN, unit
+// quaternions and axes, equal, near-equal and opposite quaternion pairs,
+// parallel rows, and constructed near-ties: inputs on which a fused
+// multiply-add would change a float result.
+#include <bit>
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+
+#include "demo/rotate_vector.h"
+#include "geometry/matrix.h"
+#include "geometry/quaternion.h"
+#include "geometry/vector.h"
+
+namespace {
+
+using geometry::Matrix3;
+using geometry::Matrix4;
+using geometry::Quaternion;
+using geometry::Vector2;
+using geometry::Vector3;
+using geometry::Vector4;
+
+constexpr int kCases = 10000;
+
+float& Component(Vector3& v, int i) {
+  return i == 0 ? v.x : i == 1 ? v.y : v.z;
+}
+
+float& Component(Quaternion& q, int i) {
+  return i == 0 ? q.w : i == 1 ? q.x : i == 2 ? q.y : q.z;
+}
+
+class Random {
+ public:
+  std::uint64_t Next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  }
+  std::uint32_t Below(std::uint32_t n) {
+    return static_cast<std::uint32_t>(Next() % n);
+  }
+  bool Coin() { return (Next() & 1) != 0; }
+
+  // A float of the given sign, biased exponent and random significand.
+  float WithExponent(std::uint32_t biased) {
+    const std::uint32_t sign = static_cast<std::uint32_t>(Coin()) << 31;
+    const std::uint32_t significand =
+        static_cast<std::uint32_t>(Next() & 0x7FFFFF);
+    return std::bit_cast<float>(sign | (biased << 23) | significand);
+  }
+  // Magnitude in [2^-10, 2^10), either sign.
+  float Ordinary() { return WithExponent(117 + Below(20)); }
+  // Magnitude in [2^-3, 2): the range rotations and unit vectors live in.
+  float Moderate() { return WithExponent(124 + Below(3)); }
+
+  // Any float, drawn from every class.
+  float Any() {
+    switch (Below(16)) {
+      case 0:
+        return Coin() ? 0.0f : -0.0f;
+      case 1:
+        return static_cast<float>(static_cast<int>(Below(17)) - 8);
+      case 2:  // subnormal
+        return WithExponent(0);
+      case 3: {  // the largest floats
+        const float big = WithExponent(250 + Below(5));
+        return Coin() ? big : std::copysign(3.40282347e38f, big);
+      }
+      case 4:
+        return Coin() ? std::numeric_limits<float>::infinity()
+                      : -std::numeric_limits<float>::infinity();
+      case 5:
+        return std::numeric_limits<float>::quiet_NaN();
+      case 6:  // any bit pattern
+        return std::bit_cast<float>(static_cast<std::uint32_t>(Next()));
+      case 7:  // tiny normals
+        return WithExponent(1 + Below(4));
+      default:
+        return Ordinary();
+    }
+  }
+  // Mostly ordinary, sometimes special: for operands of products and sums.
+  float Mixed() { return Below(4) == 0 ? Any() : Ordinary(); }
+
+  Vector2 AnyVector2() { return {Mixed(), Mixed()}; }
+  Vector3 AnyVector3() { return {Mixed(), Mixed(), Mixed()}; }
+  Vector4 AnyVector4() { return {Mixed(), Mixed(), Mixed(), Mixed()}; }
+  Quaternion AnyQuaternion() { return {Mixed(), Mixed(), Mixed(), Mixed()}; }
+  Quaternion UnitQuaternion() {
+    Quaternion q{Moderate(), Moderate(), Moderate(), Moderate()};
+    return q.Normalize();
+  }
+  Vector3 UnitAxis() {
+    switch (Below(4)) {
+      case 0: {
+        Vector3 axis;
+        Component(axis, static_cast<int>(Below(3))) = Coin() ? 1.0f : -1.0f;
+        return axis;
+      }
+      default: {
+        // Divided by the exact length, so the axis is unit up to rounding.
+        const Vector3 v{Moderate(), Moderate(), Moderate()};
+        Quaternion q(0.0f, v);
+        q.Normalize();
+        return {q.x, q.y, q.z};
+      }
+    }
+  }
+  Matrix3 AnyMatrix3() {
+    Matrix3 m;
+    for (float& x : m.m) x = Mixed();
+    return m;
+  }
+  Matrix4 AnyMatrix4() {
+    Matrix4 m;
+    for (float& x : m.m) x = Mixed();
+    return m;
+  }
+  // Interpolation parameters, mostly inside (0, 1).
+  float Parameter() {
+    switch (Below(8)) {
+      case 0:
+        return Any();
+      case 1:
+        return static_cast<float>(Below(11)) / 10.0f;
+      default:
+        return std::bit_cast<float>(0x3F800000u | static_cast<std::uint32_t>(
+                                                      Next() & 0x7FFFFF)) -
+               1.0f;
+    }
+  }
+
+ private:
+  std::uint64_t state_ = 0x5EED0F6E0E3E72ull;
+};
+
+class Digest {
+ public:
+  void Add(float f) {
+    std::uint32_t bits =
+        std::isnan(f) ? 0x7FC00000u : std::bit_cast<std::uint32_t>(f);
+    for (int i = 0; i < 4; ++i) {
+      hash_ = (hash_ ^ (bits & 0xFFu)) * 0x100000001B3ull;
+      bits >>= 8;
+    }
+  }
+  void Add(bool b) { Add(b ? 1.0f : 0.0f); }
+  void Add(const Vector2& v) { Add(v.x), Add(v.y); }
+  void Add(const Vector3& v) { Add(v.x), Add(v.y), Add(v.z); }
+  void Add(const Vector4& v) { Add(v.x), Add(v.y), Add(v.z), Add(v.w); }
+  void Add(const Quaternion& q) { Add(q.w), Add(q.x), Add(q.y), Add(q.z); }
+  void Add(const Matrix3& m) {
+    for (float x : m.m) Add(x);
+  }
+  void Add(const Matrix4& m) {
+    for (float x : m.m) Add(x);
+  }
+  std::uint64_t Value() const { return hash_; }
+
+ private:
+  std::uint64_t hash_ = 0xCBF29CE484222325ull;
+};
+
+// Every input is drawn into a named value before use: the order in which a
+// compiler evaluates operands or arguments is unspecified.
+//
+// Runs body kCases times with a fresh generator per operation, so that adding
+// an operation leaves the other lines alone.
+template <typename Body>
+void Run(const char* name, Body body, int cases = kCases) {
+  Random random;
+  Digest digest;
+  for (int i = 0; i < cases; ++i) body(random, digest);
+  std::printf("%-32s %6d %016" PRIx64 "\n", name, cases, digest.Value());
+}
+
+// Whether p * q + r rounds to a different float when the product is fused
+// with the addition. volatile keeps this program's own compiler from fusing
+// the unfused side.
+bool FusionChangesFloat(double p, double q, double r) {
+  volatile double product = p * q;
+  const double separate = product + r;
+  return static_cast<float>(std::fma(p, q, r)) != static_cast<float>(separate);
+}
+
+struct Rotation {
+  float angle;
+  Vector3 axis;
+  Vector3 v;
+};
+
+// An input of RotateVector on which element `element` of its matrix is a
+// near-tie: (t * a_i) * a_j is cancelled by the s or c term down to where
+// rounding the product to double decides the float result. Found by search;
+// the search draws from `random` only, so it finds the same inputs everywhere.
+Rotation NearTieRotation(Random& random, int element) {
+  for (;;) {
+    const float angle = random.WithExponent(126 + random.Below(2));
+    const float s = static_cast<float>(std::sin(static_cast<double>(angle)));
+    const float c = static_cast<float>(std::cos(static_cast<double>(angle)));
+    const float t = static_cast<float>(1.0 - static_cast<double>(c));
+    const double ws = s, wc = c, wt = t;
+    const int i = element / 3, j = element % 3;
+    float a[3] = {random.Moderate(), random.Moderate(), random.Moderate()};
+    double r;
+    if (i == j) {
+      // (t a_i) a_i + c: needs c < 0 and a_i^2 close to -c / t.
+      if (!(c < 0.0f)) continue;
+      a[i] = static_cast<float>(std::sqrt(-wc / wt)) +
+             static_cast<float>(static_cast<int>(random.Below(5)) - 2) *
+                 std::ldexp(1.0f, -22);
+      r = wc;
+    } else {
+      // (t a_i) a_j -/+ s a_k, with a_k chosen to cancel the product.
+      const int k = 3 - i - j;
+      // Elements 1, 5, 6 subtract the s term; 2, 3, 7 add it.
+      const double sign =
+          (element == 1 || element == 5 || element == 6) ? -1.0 : 1.0;
+      a[k] = static_cast<float>(-(wt * a[i] * a[j]) / (sign * ws));
+      r = sign * ws * static_cast<double>(a[k]);
+    }
+    const double p = wt * static_cast<double>(a[i]);
+    if (FusionChangesFloat(p, static_cast<double>(a[j]), r)) {
+      return {angle, {a[0], a[1], a[2]}, random.UnitAxis()};
+    }
+  }
+}
+
+void VectorOperations() {
+  Run("Vector2::operator+", [](Random& r, Digest& d) {
+    const auto a = r.AnyVector2();
+    const auto b = r.AnyVector2();
+    d.Add(a + b);
+  });
+  Run("Vector2::operator-", [](Random& r, Digest& d) {
+    const auto a = r.AnyVector2();
+    const auto b = r.AnyVector2();
+    d.Add(a - b);
+  });
+  Run("Vector2::operator*=", [](Random& r, Digest& d) {
+    Vector2 v = r.AnyVector2();
+    d.Add(v *= r.Mixed());
+  });
+  Run("Vector3::operator+", [](Random& r, Digest& d) {
+    const auto a = r.AnyVector3();
+    const auto b = r.AnyVector3();
+    d.Add(a + b);
+  });
+  Run("Vector3::operator-", [](Random& r, Digest& d) {
+    const auto a = r.AnyVector3();
+    const auto b = r.AnyVector3();
+    d.Add(a - b);
+  });
+  Run("Vector3::operator-()",
+      [](Random& r, Digest& d) { d.Add(-r.AnyVector3()); });
+  Run("Vector3::operator*", [](Random& r, Digest& d) {
+    const auto a = r.AnyVector3();
+    const auto b = r.Mixed();
+    d.Add(a * b);
+  });
+  Run("Vector3::operator/", [](Random& r, Digest& d) {
+    const auto a = r.AnyVector3();
+    const auto b = r.Mixed();
+    d.Add(a / b);
+  });
+  Run("Vector3::operator+=", [](Random& r, Digest& d) {
+    Vector3 v = r.AnyVector3();
+    d.Add(v += r.AnyVector3());
+    d.Add(v += v);
+  });
+  Run("Vector3::operator-=", [](Random& r, Digest& d) {
+    Vector3 v = r.AnyVector3();
+    d.Add(v -= r.AnyVector3());
+    d.Add(v -= v);
+  });
+  Run("Vector3::operator*=", [](Random& r, Digest& d) {
+    Vector3 v = r.AnyVector3();
+    d.Add(v *= r.Mixed());
+  });
+  Run("Vector3::operator==", [](Random& r, Digest& d) {
+    const Vector3 a = r.AnyVector3();
+    Vector3 b = r.Coin() ? a : r.AnyVector3();
+    if (r.Coin()) b.y = -b.y;
+    d.Add(a == b);
+  });
+  Run("Vector3::Dot", [](Random& r, Digest& d) {
+    const auto a = r.AnyVector3();
+    const auto b = r.AnyVector3();
+    d.Add(a.Dot(b));
+  });
+  Run("Vector3::QuotientSum", [](Random& r, Digest& d) {
+    const auto a = r.AnyVector3();
+    const auto b = r.AnyVector3();
+    d.Add(a.QuotientSum(b));
+  });
+  Run("Vector3::Length",
+      [](Random& r, Digest& d) { d.Add(r.AnyVector3().Length()); });
+  Run("Vector3::Normalize", [](Random& r, Digest& d) {
+    Vector3 v = r.AnyVector3();
+    d.Add(v.Normalize());
+    d.Add(v.Normalize());
+  });
+  Run("Cross", [](Random& r, Digest& d) {
+    const Vector3 a = r.AnyVector3();
+    const Vector3 b = r.AnyVector3();
+    const float k = r.Ordinary();
+    d.Add(Cross(a, b));
+    d.Add(Cross(a, a * k));
+  });
+  Run("FastInvSqrt", [](Random& r, Digest& d) {
+    d.Add(geometry::FastInvSqrt(r.Any()));
+    d.Add(geometry::FastInvSqrt(
+        std::bit_cast<float>(static_cast<std::uint32_t>(r.Next()))));
+  });
+  Run("Vector4::Length",
+      [](Random& r, Digest& d) { d.Add(r.AnyVector4().Length()); });
+  Run("Vector4::Normalize", [](Random& r, Digest& d) {
+    Vector4 v = r.AnyVector4();
+    d.Add(v.Normalize());
+  });
+}
+
+void QuaternionOperations() {
+  Run("Quaternion::Conjugate", [](Random& r, Digest& d) {
+    Quaternion q = r.AnyQuaternion();
+    d.Add(q.Conjugate());
+  });
+  Run("Quaternion::Magnitude",
+      [](Random& r, Digest& d) { d.Add(r.AnyQuaternion().Magnitude()); });
+  Run("Quaternion::Normalize", [](Random& r, Digest& d) {
+    Quaternion q = r.AnyQuaternion();
+    d.Add(q.Normalize());
+  });
+  Run("Quaternion::ToMatrix", [](Random& r, Digest& d) {
+    d.Add((r.Coin() ? r.UnitQuaternion() : r.AnyQuaternion()).ToMatrix());
+  });
+  Run("Quaternion::Rotate", [](Random& r, Digest& d) {
+    Quaternion q = r.AnyQuaternion();
+    const float angle = r.Coin() ? r.Moderate() * 3.0f : r.Any();
+    const Vector3 axis = r.Coin() ? r.UnitAxis() : r.AnyVector3();
+    const Vector3 v = r.AnyVector3();
+    d.Add(q.Rotate(angle, axis.x, axis.y, axis.z, v));
+    d.Add(q);
+  });
+  Run("Quaternion::operator*", [](Random& r, Digest& d) {
+    const auto a = r.AnyQuaternion();
+    const auto b = r.AnyQuaternion();
+    d.Add(a * b);
+  });
+  Run("Quaternion::operator*=", [](Random& r, Digest& d) {
+    Quaternion q = r.AnyQuaternion();
+    d.Add(q *= r.AnyQuaternion());
+    d.Add(q *= q);
+  });
+  Run("Quaternion::operator*(Vector3)", [](Random& r, Digest& d) {
+    const auto a = r.AnyQuaternion();
+    const auto b = r.AnyVector3();
+    d.Add(a * b);
+  });
+  Run("Quaternion::operator+", [](Random& r, Digest& d) {
+    const auto a = r.AnyQuaternion();
+    const auto b = r.AnyQuaternion();
+    d.Add(a + b);
+  });
+  Run("Quaternion::operator-", [](Random& r, Digest& d) {
+    const auto a = r.AnyQuaternion();
+    const auto b = r.AnyQuaternion();
+    d.Add(a - b);
+  });
+  Run("Quaternion::operator*(float)", [](Random& r, Digest& d) {
+    const auto a = r.AnyQuaternion();
+    const auto b = r.Mixed();
+    d.Add(a * b);
+  });
+  Run("Quaternion::operator/", [](Random& r, Digest& d) {
+    const auto a = r.AnyQuaternion();
+    const auto b = r.Mixed();
+    d.Add(a / b);
+  });
+  Run("Quaternion::operator+=", [](Random& r, Digest& d) {
+    Quaternion q = r.AnyQuaternion();
+    d.Add(q += r.AnyQuaternion());
+  });
+  Run("Quaternion::operator-=", [](Random& r, Digest& d) {
+    Quaternion q = r.AnyQuaternion();
+    d.Add(q -= r.AnyQuaternion());
+  });
+  Run("Slerp", [](Random& r, Digest& d) {
+    const Quaternion from = r.UnitQuaternion();
+    Quaternion to;
+    switch (r.Below(8)) {
+      case 0:  // equal
+        to = from;
+        break;
+      case 1: {  // one unit in the last place apart
+        to = from;
+        float& component = Component(to, static_cast<int>(r.Below(4)));
+        component = std::nextafter(component, r.Coin() ? 2.0f : -2.0f);
+        break;
+      }
+      case 2:  // opposite
+        to = Quaternion(-from.w, -from.x, -from.y, -from.z);
+        break;
+      case 3:
+        to = r.AnyQuaternion();
+        break;
+      default:
+        to = r.UnitQuaternion();
+        break;
+    }
+    Quaternion result;
+    geometry::Slerp(from, to, r.Parameter(), result);
+    d.Add(result);
+  });
+}
+
+void MatrixOperations() {
+  Run("Matrix3::Orthonormalize", [](Random& r, Digest& d) {
+    Matrix3 m = r.AnyMatrix3();
+    switch (r.Below(4)) {
+      case 0: {  // parallel rows
+        const float k = static_cast<float>(static_cast<int>(r.Below(9)) - 4);
+        for (int i = 0; i < 3; ++i) m.m[3 + i] = m.m[i] * k;
+        break;
+      }
+      case 1:
+        for (int i = 0; i < 6; ++i) m.m[i] = r.Ordinary();
+        break;
+      default:
+        break;
+    }
+    m.Orthonormalize();
+    d.Add(m);
+  });
+  Run("Matrix3::SkewSymmetric", [](Random& r, Digest& d) {
+    Matrix3 m = r.AnyMatrix3();
+    m.SkewSymmetric(r.AnyVector3());
+    d.Add(m);
+  });
+  Run("Matrix3::Transpose",
+      [](Random& r, Digest& d) { d.Add(r.AnyMatrix3().Transpose()); });
+  Run("Matrix3::operator+", [](Random& r, Digest& d) {
+    const auto a = r.AnyMatrix3();
+    const auto b = r.AnyMatrix3();
+    d.Add(a + b);
+  });
+  Run("Matrix3::operator-", [](Random& r, Digest& d) {
+    const auto a = r.AnyMatrix3();
+    const auto b = r.AnyMatrix3();
+    d.Add(a - b);
+  });
+  Run("Matrix3::operator*(float)", [](Random& r, Digest& d) {
+    const auto a = r.AnyMatrix3();
+    const auto b = r.Mixed();
+    d.Add(a * b);
+  });
+  Run("Matrix3::operator*(Vector3)", [](Random& r, Digest& d) {
+    const auto a = r.AnyMatrix3();
+    const auto b = r.AnyVector3();
+    d.Add(a * b);
+  });
+  Run("Matrix3::operator*(Matrix3)", [](Random& r, Digest& d) {
+    const auto a = r.AnyMatrix3();
+    const auto b = r.AnyMatrix3();
+    d.Add(a * b);
+  });
+  Run("Matrix4::Orthonormalize", [](Random& r, Digest& d) {
+    Matrix4 m = r.AnyMatrix4();
+    if (r.Coin()) {
+      for (int i = 0; i < 3; ++i) m.m[4 + i] = m.m[i] * 3.0f;
+    }
+    m.Orthonormalize();
+    d.Add(m);
+  });
+  Run("Matrix4::Perspective", [](Random& r, Digest& d) {
+    Matrix4 m = r.AnyMatrix4();
+    const float fovy = r.Coin() ? r.Moderate() * 90.0f : r.Any();
+    const float near_plane = r.Coin() ? r.Ordinary() : r.Any();
+    const float far_plane = r.Below(8) == 0 ? near_plane : r.Mixed();
+    const float aspect = r.Mixed();
+    const bool fixed = r.Coin();
+    m.Perspective(fovy, aspect, near_plane, far_plane, fixed);
+    d.Add(m);
+  });
+  Run("Matrix4::Orthographic", [](Random& r, Digest& d) {
+    Matrix4 m = r.AnyMatrix4();
+    const float left = r.Mixed(), bottom = r.Mixed(), near_plane = r.Mixed();
+    const bool empty = r.Below(8) == 0;
+    const float right = empty ? left : r.Mixed();
+    const float top = r.Mixed(), far_plane = r.Mixed();
+    m.Orthographic(left, right, bottom, top, near_plane, far_plane);
+    d.Add(m);
+  });
+  Run("Matrix4::Transpose",
+      [](Random& r, Digest& d) { d.Add(r.AnyMatrix4().Transpose()); });
+  Run("Matrix4::operator+", [](Random& r, Digest& d) {
+    const auto a = r.AnyMatrix4();
+    const auto b = r.AnyMatrix4();
+    d.Add(a + b);
+  });
+  Run("Matrix4::operator-", [](Random& r, Digest& d) {
+    const auto a = r.AnyMatrix4();
+    const auto b = r.AnyMatrix4();
+    d.Add(a - b);
+  });
+  Run("Matrix4::operator*(float)", [](Random& r, Digest& d) {
+    const auto a = r.AnyMatrix4();
+    const auto b = r.Mixed();
+    d.Add(a * b);
+  });
+  Run("Matrix4::operator*(Vector4)", [](Random& r, Digest& d) {
+    const auto a = r.AnyMatrix4();
+    const auto b = r.AnyVector4();
+    d.Add(a * b);
+  });
+  Run("Matrix4::operator*(Matrix4)", [](Random& r, Digest& d) {
+    const auto a = r.AnyMatrix4();
+    const auto b = r.AnyMatrix4();
+    d.Add(a * b);
+  });
+  Run("Matrix4::Multiply", [](Random& r, Digest& d) {
+    const auto a = r.AnyMatrix4();
+    const auto b = r.AnyMatrix4();
+    d.Add(a.Multiply(b));
+  });
+  Run("Matrix4::PreMultiply", [](Random& r, Digest& d) {
+    const auto a = r.AnyMatrix4();
+    const auto b = r.AnyMatrix4();
+    d.Add(a.PreMultiply(b));
+  });
+}
+
+void RotateVectorOperations() {
+  Run("RotateVector", [](Random& r, Digest& d) {
+    const float angle = r.Coin() ? r.Moderate() * 3.0f : r.Any();
+    const Vector3 axis = r.Coin() ? r.UnitAxis() : r.AnyVector3();
+    Vector3 v = r.AnyVector3();
+    RotateVector(angle, &v, &axis);
+    d.Add(v);
+  });
+  // Each case is a near-tie of one matrix element in turn; the unit vectors
+  // read that element back exactly.
+  Run("RotateVector/near-ties", [element = 0](Random& r, Digest& d) mutable {
+    const Rotation rotation = NearTieRotation(r, element);
+    Vector3 unit;
+    Component(unit, element / 3) = 1.0f;
+    RotateVector(rotation.angle, &unit, &rotation.axis);
+    d.Add(unit);
+    Vector3 v = rotation.v;
+    RotateVector(rotation.angle, &v, &rotation.axis);
+    d.Add(v);
+    element = (element + 1) % 9;
+  });
+}
+
+}  // namespace
+
+int main() {
+  VectorOperations();
+  QuaternionOperations();
+  MatrixOperations();
+  RotateVectorOperations();
+  return 0;
+}
