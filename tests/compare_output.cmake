@@ -1,17 +1,26 @@
-# Runs PROGRAM, with and without arguments (which it ignores), and requires
-# exit status 0 and standard output identical to the file EXPECTED, byte for
-# byte.
+# Runs PROGRAM (and, if EXTRA_ARGUMENTS is set, PROGRAM with those arguments,
+# which it must ignore) and requires exit status 0 and standard output
+# identical to the file EXPECTED, byte for byte.
 file(READ "${EXPECTED}" expected HEX)
-foreach(arguments IN ITEMS "" "--help;extra")
+set(runs "none")
+if(DEFINED EXTRA_ARGUMENTS)
+  list(APPEND runs "${EXTRA_ARGUMENTS}")
+endif()
+set(output "${CMAKE_CURRENT_BINARY_DIR}/output-of-${NAME}")
+foreach(run IN LISTS runs)
+  if(run STREQUAL "none")
+    set(arguments "")
+  else()
+    string(REPLACE " " ";" arguments "${run}")
+  endif()
   execute_process(COMMAND "${PROGRAM}" ${arguments}
-    OUTPUT_FILE "${CMAKE_CURRENT_BINARY_DIR}/actual-output"
-    RESULT_VARIABLE status)
+    OUTPUT_FILE "${output}" RESULT_VARIABLE status)
   if(NOT status STREQUAL "0")
     message(FATAL_ERROR "${PROGRAM} ${arguments} exited with ${status}")
   endif()
-  file(READ "${CMAKE_CURRENT_BINARY_DIR}/actual-output" actual HEX)
+  file(READ "${output}" actual HEX)
   if(NOT actual STREQUAL expected)
-    file(READ "${CMAKE_CURRENT_BINARY_DIR}/actual-output" text)
-    message(FATAL_ERROR "output of ${PROGRAM} ${arguments} differs from ${EXPECTED}:\n${text}")
+    execute_process(COMMAND diff "${EXPECTED}" "${output}")
+    message(FATAL_ERROR "output of ${PROGRAM} ${arguments} differs from ${EXPECTED}")
   endif()
 endforeach()

@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# The determinism matrix: builds the library, the demo and the corpus program
+# from scratch under every compiler, flag set and CPU this machine can run
+# (foreign CPUs under qemu-user) and requires every cell to reproduce the
+# golden corpus digests and the golden transcript exactly. Negative controls
+# build with the library's protections defeated and must differ; guard cells
+# must refuse to compile. Ends with a table of cells and results and exits
+# non-zero if any cell did not do what it must.
+#
+# Usage: tools/determinism-matrix.sh [work-directory]
+set -uo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=${1:-$root/build-matrix}
+golden_corpus=$root/tests/golden/corpus.txt
+golden_transcript=$root/tests/golden/transcript.txt
+jobs=$(nproc 2>/dev/null || echo 2)
+
+cross_arches=(aarch64 powerpc64le riscv64 s390x)
+declare -A qemu_of=([aarch64]=qemu-aarch64 [powerpc64le]=qemu-ppc64le
+  [riscv64]=qemu-riscv64 [s390x]=qemu-s390x [i686]=qemu-i386)
+
+install_missing() {
+  local need=()
+  command -v cmake >/dev/null || need+=(cmake)
+  command -v ninja >/dev/null || need+=(ninja-build)
+  command -v g++ >/dev/null || need+=(g++)
+  command -v clang++ >/dev/null || need+=(clang)
+  command -v i686-linux-gnu-g++ >/dev/null || need+=(g++-i686-linux-gnu)
+  for arch in "${cross_arches[@]}"; do
+    command -v "$arch-linux-gnu-g++" >/dev/null || need+=("g++-$arch-linux-gnu")
+  done
+  command -v qemu-aarch64 >/dev/null || need+=(qemu-user)
+  if [ ${#need[@]} -gt 0 ]; then
+    echo "installing: ${need[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q && apt-get install -y -q "${need[@]}"
+  fi
+}
+
+cells=()
+results=()
+failed=0
+
+record() {  # name, result, ok(0/1)
+  cells+=("$1")
+  results+=("$2")
+  [ "$3" = 1 ] || failed=1
+  printf '%-58s %s\n' "$1" "$2"
+}
+
+# configure_and_build dir compiler flags [extra cmake arguments...]
+configure_and_build() {
+  local dir=$1 cxx=$2 flags=$3
+  shift 3
+  rm -rf "$dir"
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None \
+    -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" \
+    -DGEOMETRY_BUILD_TESTS=OFF -DGEOMETRY_BUILD_DEMO=ON \
+    -DGEOMETRY_BUILD_TOOLS=ON "$@" >"$dir.log" 2>&1 &&
+    cmake --build "$dir" -j "$jobs" --target geometry-demo geometry-corpus \
+      >>"$dir.log" 2>&1
+}
+
+# compare dir runner...: runs the corpus and the demo (through the runner, for
+# foreign CPUs) and prints how they compare with the golden output.
+compare() {
+  local dir=$1
+  shift
+  "$@" "$dir/geometry-corpus" >"$dir/corpus.txt" 2>"$dir/corpus.err" || {
+    echo "corpus failed to run"
+    return
+  }
+  "$@" "$dir/geometry-demo" >"$dir/transcript.txt" 2>"$dir/demo.err" || {
+    echo "demo exited non-zero"
+    return
+  }
+  local differing
+  differing=$(diff "$golden_corpus" "$dir/corpus.txt" | grep -c '^>')
+  if [ "$differing" = 0 ] && cmp -s "$golden_transcript" "$dir/transcript.txt"; then
+    echo "match"
+  elif [ "$differing" = 0 ]; then
+    echo "transcript differs"
+  else
+    echo "differs in $differing operations: $(diff "$golden_corpus" \
+      "$dir/corpus.txt" | grep '^>' | awk '{print $2}' | paste -sd, -)"
+  fi
+}
+
+# cell name compiler flags runner [cmake arguments...]: must match.
+cell() {
+  local name=$1 cxx=$2 flags=$3 runner=$4
+  shift 4
+  local dir=$work/$(echo "$name" | tr -c 'A-Za-z0-9\n' '_')
+  if ! configure_and_build "$dir" "$cxx" "$flags" "$@"; then
+    record "$name" "BUILD FAILED (see $dir.log)" 0
+    return
+  fi
+  local outcome
+  # shellcheck disable=SC2086
+  outcome=$(compare "$dir" $runner)
+  if [ "$outcome" = match ]; then
+    record "$name" "match" 1
+  else
+    record "$name" "FAILED: $outcome" 0
+  fi
+}
+
+# control name compiler flags runner [cmake arguments...]: must differ.
+control() {
+  local name=$1 cxx=$2 flags=$3 runner=$4
+  shift 4
+  local dir=$work/$(echo "$name" | tr -c 'A-Za-z0-9\n' '_')
+  if ! configure_and_build "$dir" "$cxx" "$flags" "$@"; then
+    record "$name" "BUILD FAILED (see $dir.log)" 0
+    return
+  fi
+  local outcome
+  # shellcheck disable=SC2086
+  outcome=$(compare "$dir" $runner)
+  case "$outcome" in
+    "differs in"*) record "$name" "caught: $outcome" 1 ;;
+    *) record "$name" "NOT CAUGHT: $outcome" 0 ;;
+  esac
+}
+
+# guard name compiler flags: compiling a user of the headers must be refused.
+guard() {
+  local name=$1 cxx=$2 flags=$3
+  # shellcheck disable=SC2086
+  if echo '#include "geometry/matrix.h"' |
+    "$cxx" -std=c++20 $flags -I"$root" -x c++ -fsyntax-only - 2>"$work/guard.err"; then
+    record "$name" "NOT REFUSED" 0
+  elif grep -q '#error' "$work/guard.err"; then
+    record "$name" "refused: $(grep -o 'geometry: [^;]*' "$work/guard.err" | head -1)" 1
+  else
+    record "$name" "FAILED for another reason: $(head -1 "$work/guard.err")" 0
+  fi
+}
+
+install_missing
+mkdir -p "$work"
+start=$SECONDS
+native="-march=native"
+
+for cxx in g++ clang++; do
+  for flags in -O0 -O2 -O3 "-O3 $native"; do
+    cell "x86-64 $cxx $flags" "$cxx" "$flags" ""
+  done
+  # Link-time optimisation inlines the library into its callers, under the
+  # callers' flags.
+  cell "x86-64 $cxx -O3 -flto" "$cxx" "-O3 -flto" ""
+  cell "x86-64 $cxx -O3 $native -ffp-contract=fast -flto" "$cxx" \
+    "-O3 $native -ffp-contract=fast -flto" ""
+done
+
+for flags in -O0 -O2; do
+  cell "i686 g++ -m32 -msse2 -mfpmath=sse $flags" i686-linux-gnu-g++ \
+    "-m32 -msse2 -mfpmath=sse $flags" "qemu-i386 -L /usr/i686-linux-gnu"
+done
+# The build adds SSE2 arithmetic to 32-bit x86 by itself.
+cell "i686 g++ -O2 (SSE2 added by the build)" i686-linux-gnu-g++ "-O2" \
+  "qemu-i386 -L /usr/i686-linux-gnu"
+
+for arch in "${cross_arches[@]}"; do
+  for flags in -O0 -O2 -O3; do
+    cell "$arch g++ $flags" "$arch-linux-gnu-g++" "$flags" \
+      "${qemu_of[$arch]} -L /usr/$arch-linux-gnu"
+  done
+done
+for flags in -O0 -O2; do
+  cell "aarch64 clang++ $flags" clang++ "--target=aarch64-linux-gnu $flags" \
+    "qemu-aarch64 -L /usr/aarch64-linux-gnu"
+done
+
+# Consumer cells: the library built as usual, the corpus (a user of the
+# headers) compiled with aggressive flags of its own.
+for cxx in g++ clang++; do
+  cell "consumer $cxx -O3 $native -ffp-contract=fast" "$cxx" "-O2" "" \
+    -DGEOMETRY_CORPUS_FLAGS="-O3 $native -ffp-contract=fast"
+done
+
+# Negative controls: the library's protections switched off must show.
+for cxx in g++ clang++; do
+  control "control: $cxx unprotected -O2 $native -ffp-contract=fast" "$cxx" \
+    "-O2 $native -ffp-contract=fast" "" -DGEOMETRY_UNPROTECTED=ON
+done
+control "control: g++ unprotected -O3 -flto (vectoriser)" g++ "-O3 -flto" "" \
+  -DGEOMETRY_UNPROTECTED=ON
+control "control: i686 x87 arithmetic -mfpmath=387" i686-linux-gnu-g++ \
+  "-O2 -mfpmath=387 -DGEOMETRY_ALLOW_INEXACT_MATH" \
+  "qemu-i386 -L /usr/i686-linux-gnu" -DGEOMETRY_X86_SSE2_FIXUP=OFF
+
+# Guards: modes that break the model are refused at compile time.
+guard "guard: -ffast-math" g++ "-ffast-math"
+guard "guard: clang++ -ffast-math" clang++ "-ffast-math"
+guard "guard: i686 x87 arithmetic" i686-linux-gnu-g++ "-mfpmath=387"
+
+echo
+echo "| cell | result |"
+echo "|---|---|"
+for i in "${!cells[@]}"; do
+  echo "| ${cells[$i]} | ${results[$i]} |"
+done
+echo
+echo "matrix: ${#cells[@]} cells in $((SECONDS - start)) s, $([ $failed = 0 ] && echo 'all as required' || echo 'FAILURES')"
+exit $failed
