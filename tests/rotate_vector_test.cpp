@@ -1,5 +1,8 @@
 #include "demo/rotate_vector.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "tests/bits.h"
 
 namespace {
@@ -43,6 +46,26 @@ TEST(RotateVector, Values) {
     Vector3 v = k.v;
     RotateVector(k.angle, &v, &k.axis);
     EXPECT_SAME(v, k.expected);
+  }
+}
+
+// Near-ties worked out with exact rational arithmetic: (t * a.x) * a.x nearly
+// cancels c, so rounding the product to double before adding c decides the
+// last bit. Fusing the two into a multiply-add gives the second value.
+TEST(RotateVector, DoesNotFuseTheDoubleProductIntoTheSum) {
+  struct Case {
+    std::uint32_t angle, axis_x, unfused, fused;
+  };
+  const Case cases[] = {
+      {0x40120bd9, 0x3f20e18e, 0x3238b5b2, 0x3238b5b3},
+      {0x400cae1f, 0x3f1bb13f, 0xb2d5c45c, 0xb2d5c45b},
+  };
+  for (const auto& c : cases) {
+    const Vector3 axis(std::bit_cast<float>(c.axis_x), 0, 0);
+    Vector3 v(1, 0, 0);
+    RotateVector(std::bit_cast<float>(c.angle), &v, &axis);
+    EXPECT_SAME(v.x, std::bit_cast<float>(c.unfused));
+    EXPECT_NE(geometry_test::Bits(v.x), c.fused);
   }
 }
 
