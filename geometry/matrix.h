@@ -1,83 +1,99 @@
-// Matrix3 and Matrix4.
-//
-// Element layout (README, "Conventions"): group k of consecutive elements
-// (m[3k..3k+2], or m[4k..4k+3]) holds the image of the k-th unit vector, so the
-// product with a vector sums v.x * group 0 + v.y * group 1 + ...; in a product
-// of two matrices the left factor acts first: (A * B) * v == B * (A * v) up
-// to rounding. Both types are aggregates: `Matrix3 a;` leaves the elements
-// indeterminate, `Matrix3 a{};` zeroes them.
+/// @file
+/// Matrix3 and Matrix4.
+///
+/// Element layout: group k of consecutive elements (m[3k..3k+2] or
+/// m[4k..4k+3]) holds the image of the k-th unit vector, so the product with a
+/// vector sums v.x * group 0 + v.y * group 1 + ...; in a product of two
+/// matrices the left factor acts first: (A * B) * v == B * (A * v) up to
+/// rounding. Both types are aggregates: `Matrix3 a;` leaves the elements
+/// indeterminate, `Matrix3 a{};` zeroes them.
 #ifndef GEOMETRY_MATRIX_H
 #define GEOMETRY_MATRIX_H
 
+#include "geometry/config.h"
 #include "geometry/vector.h"
 
 namespace geometry {
 
-struct Matrix3 {
-  float m[9];
+/// A 3x3 matrix of nine floats; row k (m[3k..3k+2]) is the image of the k-th
+/// unit vector.
+struct GEOMETRY_API Matrix3 {
+  float m[9];  ///< The elements, row by row.
 
-  // Rebuilds the matrix from rows 0 and 1 (row 2 is not read): row 0
-  // normalised, row 2 = normalised row0 x row1, row 1 = normalised row2 x row0,
-  // with Vector3::Normalize's approximate lengths (the identity becomes
-  // diag(0.998307168, 0.998316884, 0.998312414)). A zero row 0 gives the zero
-  // matrix; a zero row 1, or one parallel to row 0 with an exactly zero cross
-  // product, leaves rows 1 and 2 zero.
+  /// Rebuilds the matrix from rows 0 and 1 (row 2 is not read): row 0
+  /// normalised, row 2 = Normalize(Cross(row 0, row 1)), row 1 =
+  /// Normalize(Cross(row 2, row 0)), with Vector3::Normalize's approximate
+  /// lengths: the identity becomes diag(0.998307168, 0.998316884,
+  /// 0.998312414). A zero row 0 gives the zero matrix; a zero row 1, or one
+  /// parallel to row 0 with an exactly zero cross product, leaves rows 1 and 2
+  /// zero.
   void Orthonormalize();
-  // The cross-product matrix of v: *this * w == Cross(w, v). Zeros are +0; a
-  // zero component gives -0 where it is negated.
+  /// Makes this the cross-product matrix of v, so that *this * w equals
+  /// Cross(w, v). The zeros are +0; a zero component gives -0 where it is
+  /// negated.
   void SkewSymmetric(const Vector3& v);
+  /// The transpose; transposing twice gives the matrix back exactly.
   Matrix3 Transpose() const;
 
+  /// Element-wise sum.
   Matrix3 operator+(const Matrix3& other) const;
-  // The object minus other.
+  /// Element-wise difference, the object minus other.
   Matrix3 operator-(const Matrix3& other) const;
+  /// Each element times s.
   Matrix3 operator*(float s) const;
-  // Component i = (v.x * m[i] + v.y * m[3 + i]) + v.z * m[6 + i].
+  /// Component i = (v.x * m[i] + v.y * m[3 + i]) + v.z * m[6 + i].
   Vector3 operator*(const Vector3& v) const;
-  // Element 3i + j = (a[3i] * b[j] + a[3i+1] * b[3+j]) + a[3i+2] * b[6+j],
-  // a the object: the object acts first.
+  /// Element 3i + j = (a[3i] b[j] + a[3i+1] b[3+j]) + a[3i+2] b[6+j], with a
+  /// the object: the object acts first.
   Matrix3 operator*(const Matrix3& other) const;
 };
 
-// Sixteen floats; the upper-left 3x3 part is m[0..2], m[4..6], m[8..10] and
-// the projections keep their translation terms in m[12], m[13], m[14].
-struct Matrix4 {
-  float m[16];
+/// A 4x4 matrix of sixteen floats; group k (m[4k..4k+3]) is the image of the
+/// k-th unit vector, and the projections keep their translation terms in
+/// m[12], m[13], m[14]. The upper-left 3x3 part is m[0..2], m[4..6],
+/// m[8..10].
+struct GEOMETRY_API Matrix4 {
+  float m[16];  ///< The elements, group by group.
 
-  // Orthonormalises the upper-left 3x3 part as Matrix3::Orthonormalize does
-  // (its rows are m[0..2], m[4..6], m[8..10]); the other seven elements are
-  // neither read nor changed.
+  /// Orthonormalises the upper-left 3x3 part as Matrix3::Orthonormalize does
+  /// with rows m[0..2], m[4..6], m[8..10]; the other seven elements are
+  /// neither read nor changed.
   void Orthonormalize();
 
-  // Right-handed perspective projection onto clip space, fovy in degrees:
-  // m[0] = cot/aspect, m[5] = cot, m[10] = -(far + near)/d, m[11] = -1,
-  // m[14] = (-2 * near * far)/d, with cot = cot(fovy/2) in double and
-  // d = far - near rounded to float; zero elsewhere, m[15] included. A point
-  // (x, y, z, 1) maps to w = -z, and z = -near to depth -1, z = -far to +1.
-  // With fixedDepthTerms, m[10] = -1 and m[14] = -2 whatever near and far are.
-  // fovy = 0 gives infinite m[0] and m[5]; near == far gives infinite or NaN
-  // m[10] and m[14] (unless fixedDepthTerms).
+  /// Fills the matrix with a right-handed perspective projection, fovy in
+  /// degrees: m[0] = cot / aspect, m[5] = cot, m[10] = -(far + near) / d,
+  /// m[11] = -1, m[14] = (-2 near far) / d and zero elsewhere (m[15]
+  /// included), where cot = cot(fovy / 2) is kept in double and d = far - near
+  /// is rounded to float. A point (x, y, z, 1) maps to w = -z; z = -near maps
+  /// to depth -1 and z = -far to +1. With fixedDepthTerms, m[10] = -1 and
+  /// m[14] = -2 whatever near and far are. fovy = 0 or aspect = 0 gives an
+  /// infinite m[0]; near == far gives infinite (or, both 0, NaN) m[10] and
+  /// m[14] unless fixedDepthTerms.
   void Perspective(float fovy, float aspect, float near_plane, float far_plane,
                    bool fixedDepthTerms);
-  // Orthographic projection mapping the box [left, right] x [bottom, top] x
-  // [-near, -far] onto [-1, 1]^3. An empty extent (right == left, and so on)
-  // gives an infinite scale and an infinite or NaN offset.
+  /// Fills the matrix with the orthographic projection of the box
+  /// [left, right] x [bottom, top] x [-near, -far] onto [-1, 1]^3, evaluated in
+  /// double up to each element. An empty extent (right == left, and so on)
+  /// gives an infinite scale and an infinite or NaN offset.
   void Orthographic(float left, float right, float bottom, float top,
                     float near_plane, float far_plane);
+  /// The transpose; transposing twice gives the matrix back exactly.
   Matrix4 Transpose() const;
 
+  /// Element-wise sum.
   Matrix4 operator+(const Matrix4& other) const;
-  // The object minus other.
+  /// Element-wise difference, the object minus other.
   Matrix4 operator-(const Matrix4& other) const;
+  /// Each element times s.
   Matrix4 operator*(float s) const;
-  // Component i = ((v.x * m[i] + v.y * m[4+i]) + v.z * m[8+i]) + v.w * m[12+i].
+  /// Component i = ((v.x m[i] + v.y m[4+i]) + v.z m[8+i]) + v.w m[12+i].
   Vector4 operator*(const Vector4& v) const;
-  // Element 4i + j = ((a[4i] b[j] + a[4i+1] b[4+j]) + a[4i+2] b[8+j]) +
-  // a[4i+3] b[12+j], a the object: the object acts first.
+  /// Element 4i + j = ((a[4i] b[j] + a[4i+1] b[4+j]) + a[4i+2] b[8+j]) +
+  /// a[4i+3] b[12+j], with a the object: the object acts first.
   Matrix4 operator*(const Matrix4& other) const;
-  // The same as *this * other, bit for bit.
+  /// *this * other, bit for bit.
   Matrix4 Multiply(const Matrix4& other) const;
-  // other * *this, bit for bit.
+  /// other * *this, bit for bit.
   Matrix4 PreMultiply(const Matrix4& other) const;
 };
 

@@ -1,79 +1,93 @@
-// Quaternion and Slerp.
-//
-// Components are stored scalar first: w, then the vector part x, y, z. The
-// default quaternion is (0, 0, 1, 0), a half turn about y, not the identity.
-// No operation normalises its operands or its result. See the README for the
-// conventions and the numeric model.
+/// @file
+/// Quaternion and Slerp.
 #ifndef GEOMETRY_QUATERNION_H
 #define GEOMETRY_QUATERNION_H
 
+#include "geometry/config.h"
 #include "geometry/vector.h"
 
 namespace geometry {
 
 struct Matrix3;
 
-struct Quaternion {
-  float w = 0.0f;
-  float x = 0.0f;
-  float y = 1.0f;
-  float z = 0.0f;
+/// A quaternion stored scalar first: w, then the vector part x, y, z.
+///
+/// The default quaternion is (0, 0, 1, 0), a half turn about y, not the
+/// identity. No operation but Normalize changes a quaternion's length; the
+/// rotation meanings hold for unit quaternions. See the README's
+/// "Conventions that surprise".
+struct GEOMETRY_API Quaternion {
+  float w = 0.0f;  ///< Scalar part.
+  float x = 0.0f;  ///< Vector part, x.
+  float y = 1.0f;  ///< Vector part, y.
+  float z = 0.0f;  ///< Vector part, z.
 
-  // (0, 0, 1, 0): not the identity rotation.
+  /// (0, 0, 1, 0): not the identity rotation.
   constexpr Quaternion() = default;
+  /// (w, v.x, v.y, v.z).
   constexpr Quaternion(float w, Vector3 v) : w(w), x(v.x), y(v.y), z(v.z) {}
-  // Arguments scalar first: Quaternion(0, 0, 0, 1) is the pure quaternion of
-  // the vector (0, 0, 1).
+  /// (w, x, y, z), scalar first: Quaternion(0, 0, 0, 1) is the pure
+  /// quaternion of the vector (0, 0, 1).
   constexpr Quaternion(float w, float x, float y, float z)
       : w(w), x(x), y(y), z(z) {}
 
-  // Negates x, y and z in place (a zero becomes -0) and returns the object.
+  /// Negates x, y and z in place (a zero becomes -0) and returns the object,
+  /// so that it can stand as an operand: q * r.Conjugate().
   Quaternion& Conjugate();
-  // Divides each component by Magnitude() (taken once, before any change).
-  // A zero magnitude gives NaN for zero components and signed infinities for
-  // the others; an infinite magnitude turns finite components into 0.
+  /// Divides each component by Magnitude(), taken once before any change.
+  /// A zero magnitude gives NaN for zero components and infinities for the
+  /// others; an infinite magnitude turns finite components into 0.
   Quaternion& Normalize();
-  // Exact square root of the float-rounded sum of squares; infinity when that
-  // sum overflows.
+  /// The exact square root of ((w*w + x*x) + y*y) + z*z rounded to float;
+  /// infinity when that sum exceeds the float range.
   float Magnitude() const;
 
-  // The rotation matrix of a unit quaternion acting on a column vector when
-  // m[3r + c] is read as row r, column c. Matrix3's product with a vector reads
-  // the transposed sense and so turns the other way (README). Not normalised
-  // first: the zero quaternion gives the identity.
+  /// The rotation matrix of a unit quaternion for column vectors, with
+  /// m[3r + c] at row r, column c. Matrix3's product with a vector reads the
+  /// transposed sense, so q.ToMatrix() * v turns v the other way from Rotate.
+  /// Not normalised first: the zero quaternion gives the identity.
   Matrix3 ToMatrix() const;
 
-  // Replaces the object with (cos(angle/2), sin(angle/2) * axis) and returns v
-  // turned by that quaternion: counter-clockwise by angle about a unit axis,
-  // seen from its tip. The axis is not normalised.
+  /// Replaces the object with (cos(angle/2), sin(angle/2) * (ax, ay, az)) and
+  /// returns v turned by it: counter-clockwise by angle radians about a unit
+  /// axis, seen from its tip. The axis is not normalised; a longer axis also
+  /// scales v.
   Vector3 Rotate(float angle, float ax, float ay, float az, Vector3 v);
 
-  // Hamilton product, the object on the left.
+  /// Hamilton product, the object on the left.
   Quaternion operator*(const Quaternion& other) const;
+  /// The object becomes object * other (q *= q squares q).
   Quaternion& operator*=(const Quaternion& other);
-  // (0, v) * object: the vector is the left factor.
+  /// (0, v) * object: the vector is the left factor.
   Quaternion operator*(const Vector3& v) const;
 
+  /// Component-wise sum.
   Quaternion operator+(const Quaternion& other) const;
+  /// Component-wise difference, the object minus other.
   Quaternion operator-(const Quaternion& other) const;
+  /// Each component times s.
   Quaternion operator*(float s) const;
-  // Four divisions by s (not a multiplication by 1/s).
+  /// Four divisions by s (not a multiplication by 1/s).
   Quaternion operator/(float s) const;
+  /// Adds other component by component.
   Quaternion& operator+=(const Quaternion& other);
+  /// Subtracts other component by component.
   Quaternion& operator-=(const Quaternion& other);
 };
 
-// Spherical linear interpolation from `from` (t <= 0) to `to` (t >= 1), written
-// to result once at the end, so result may alias either input.
-// - No shorter-arc choice: a negative dot product interpolates the long way;
-//   exactly opposite quaternions give the zero quaternion.
-// - Dot product >= 1 (equal or nearly equal quaternions, or long inputs) gives
-//   the linear blend from * (1 - t) + to * t instead of dividing by a zero
-//   sine.
-// - Dot product < -1 or a NaN t gives NaN in every component.
-// Inputs and result are not normalised.
-void Slerp(const Quaternion& from, const Quaternion& to, float t,
-           Quaternion& result);
+/// Spherical linear interpolation from `from` (t <= 0) to `to` (t >= 1),
+/// written to result once at the end, so result may be from or to.
+///
+/// - No shorter-arc choice: a negative dot product interpolates the long way,
+///   and exactly opposite quaternions give the zero quaternion.
+/// - Where the dot product rounds to 1 or more (equal or nearly equal
+///   quaternions, or long ones), the result is the linear blend
+///   from * (1 - t) + to * t instead of a division by a zero sine: Slerp of a
+///   quaternion with itself gives it back.
+/// - A dot product below -1, or a NaN t, gives NaN in every component.
+/// - Neither the inputs nor the result are normalised.
+GEOMETRY_API void Slerp(const Quaternion& from, const Quaternion& to, float t,
+                        Quaternion& result);
 
 }  // namespace geometry
 

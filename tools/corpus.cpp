@@ -285,7 +285,8 @@ void VectorOperations() {
   Run("Vector3::operator-=", [](Random& r, Digest& d) {
     Vector3 v = r.AnyVector3();
     d.Add(v -= r.AnyVector3());
-    d.Add(v -= v);
+    const Vector3& same = v;  // subtracting the object from itself
+    d.Add(v -= same);
   });
   Run("Vector3::operator*=", [](Random& r, Digest& d) {
     Vector3 v = r.AnyVector3();
