@@ -1,0 +1,391 @@
+// Throughput of the same operations in this library, in GLM and in Eigen,
+// compiled with the same flags. Each benchmark applies its operation to 1024
+// independent inputs per iteration and keeps every result; the inputs are
+// made at run time, so nothing folds at compile time. Names: <Op>/<library>.
+#include <benchmark/benchmark.h>
+
+#include <Eigen/Geometry>
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtx/orthonormalize.hpp>
+#include <vector>
+
+#include "geometry/matrix.h"
+#include "geometry/quaternion.h"
+#include "geometry/vector.h"
+
+namespace {
+
+constexpr int kItems = 1024;
+
+// Values in [-1, 1) from a fixed integer generator.
+class Values {
+ public:
+  float Next() {
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<float>(static_cast<std::int32_t>(state_ >> 32)) *
+           0x1p-31f;
+  }
+
+ private:
+  std::uint64_t state_ = 12345;
+};
+
+// Runs op(i) for every item and counts items per second. op writes its
+// result into an output array that escapes to the optimiser.
+template <typename Op>
+void Throughput(benchmark::State& state, Op op) {
+  for (auto _ : state) {
+    for (int i = 0; i < kItems; ++i) op(i);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kItems);
+}
+
+// Makes the vectors' contents visible to the optimiser as read and written
+// elsewhere, so that no iteration's work is hoisted or dropped.
+template <typename... Vectors>
+void Escape(Vectors&... vectors) {
+  (benchmark::DoNotOptimize(vectors.data()), ...);
+  benchmark::ClobberMemory();
+}
+
+// Inputs of every kind, the same values for every library.
+struct Inputs {
+  std::vector<float> f[20];
+  Inputs() {
+    Values values;
+    for (auto& column : f) {
+      column.resize(kItems);
+      for (float& x : column) x = values.Next();
+    }
+  }
+  float F(int column, int i) const { return f[column][i]; }
+
+  geometry::Vector3 V3(int i, int c = 0) const {
+    return {F(c, i), F(c + 1, i), F(c + 2, i)};
+  }
+  geometry::Vector4 V4(int i) const {
+    return {F(0, i), F(1, i), F(2, i), F(3, i)};
+  }
+  geometry::Quaternion Q(int i, int c = 0) const {
+    geometry::Quaternion q(F(c, i), F(c + 1, i), F(c + 2, i), F(c + 3, i));
+    return q.Normalize();
+  }
+  geometry::Matrix3 M3(int i, int c = 0) const {
+    geometry::Matrix3 m;
+    for (int k = 0; k < 9; ++k) m.m[k] = F((c + k) % 20, i);
+    return m;
+  }
+  geometry::Matrix4 M4(int i, int c = 0) const {
+    geometry::Matrix4 m;
+    for (int k = 0; k < 16; ++k) m.m[k] = F((c + k) % 20, i);
+    return m;
+  }
+};
+
+const Inputs& In() {
+  static const Inputs inputs;
+  return inputs;
+}
+
+// The same inputs in each library's types, made once.
+template <typename T, typename Maker>
+std::vector<T> Make(Maker make) {
+  std::vector<T> v;
+  v.reserve(kItems);
+  for (int i = 0; i < kItems; ++i) v.push_back(make(i));
+  return v;
+}
+
+glm::vec3 ToGlm(const geometry::Vector3& v) { return {v.x, v.y, v.z}; }
+glm::vec4 ToGlm(const geometry::Vector4& v) { return {v.x, v.y, v.z, v.w}; }
+glm::quat ToGlm(const geometry::Quaternion& q) { return {q.w, q.x, q.y, q.z}; }
+glm::mat3 ToGlm(const geometry::Matrix3& m) {
+  glm::mat3 r;
+  for (int k = 0; k < 9; ++k) r[k / 3][k % 3] = m.m[k];
+  return r;
+}
+glm::mat4 ToGlm(const geometry::Matrix4& m) {
+  glm::mat4 r;
+  for (int k = 0; k < 16; ++k) r[k / 4][k % 4] = m.m[k];
+  return r;
+}
+Eigen::Vector3f ToEigen(const geometry::Vector3& v) { return {v.x, v.y, v.z}; }
+Eigen::Vector4f ToEigen(const geometry::Vector4& v) {
+  return {v.x, v.y, v.z, v.w};
+}
+Eigen::Quaternionf ToEigen(const geometry::Quaternion& q) {
+  return {q.w, q.x, q.y, q.z};
+}
+Eigen::Matrix3f ToEigen(const geometry::Matrix3& m) {
+  Eigen::Matrix3f r;
+  for (int k = 0; k < 9; ++k) r(k % 3, k / 3) = m.m[k];
+  return r;
+}
+Eigen::Matrix4f ToEigen(const geometry::Matrix4& m) {
+  Eigen::Matrix4f r;
+  for (int k = 0; k < 16; ++k) r(k % 4, k / 4) = m.m[k];
+  return r;
+}
+
+// Defines <Op>/geometry, <Op>/glm and <Op>/eigen from the input makers and
+// the operation, each written once per library.
+#define GEOMETRY_BENCH(op, lib, make_inputs, body)                      \
+  void op##_##lib(benchmark::State& state) {                          \
+    make_inputs;                                                      \
+    Throughput(state, [&](int i) { body; });                          \
+    benchmark::DoNotOptimize(out.data());                             \
+  }                                                                   \
+  BENCHMARK(op##_##lib)->Name(#op "/" #lib)
+
+// Matrix products.
+GEOMETRY_BENCH(M4xM4, geometry,
+               auto a = Make<geometry::Matrix4>([](int i) { return In().M4(i); });
+               auto b = Make<geometry::Matrix4>([](int i) { return In().M4(i, 5); });
+               std::vector<geometry::Matrix4> out(kItems);
+               Escape(a, b, out),
+               out[i] = a[i] * b[i]);
+GEOMETRY_BENCH(M4xM4, glm,
+               auto a = Make<glm::mat4>([](int i) { return ToGlm(In().M4(i)); });
+               auto b = Make<glm::mat4>([](int i) { return ToGlm(In().M4(i, 5)); });
+               std::vector<glm::mat4> out(kItems);
+               Escape(a, b, out), out[i] = a[i] * b[i]);
+GEOMETRY_BENCH(M4xM4, eigen,
+               auto a = Make<Eigen::Matrix4f>([](int i) { return ToEigen(In().M4(i)); });
+               auto b = Make<Eigen::Matrix4f>([](int i) { return ToEigen(In().M4(i, 5)); });
+               std::vector<Eigen::Matrix4f> out(kItems);
+               Escape(a, b, out), out[i] = a[i] * b[i]);
+
+GEOMETRY_BENCH(M4xV4, geometry,
+               auto a = Make<geometry::Matrix4>([](int i) { return In().M4(i); });
+               auto v = Make<geometry::Vector4>([](int i) { return In().V4(i); });
+               std::vector<geometry::Vector4> out(kItems);
+               Escape(a, v, out), out[i] = a[i] * v[i]);
+GEOMETRY_BENCH(M4xV4, glm,
+               auto a = Make<glm::mat4>([](int i) { return ToGlm(In().M4(i)); });
+               auto v = Make<glm::vec4>([](int i) { return ToGlm(In().V4(i)); });
+               std::vector<glm::vec4> out(kItems);
+               Escape(a, v, out), out[i] = a[i] * v[i]);
+GEOMETRY_BENCH(M4xV4, eigen,
+               auto a = Make<Eigen::Matrix4f>([](int i) { return ToEigen(In().M4(i)); });
+               auto v = Make<Eigen::Vector4f>([](int i) { return ToEigen(In().V4(i)); });
+               std::vector<Eigen::Vector4f> out(kItems);
+               Escape(a, v, out), out[i] = a[i] * v[i]);
+
+GEOMETRY_BENCH(M3xM3, geometry,
+               auto a = Make<geometry::Matrix3>([](int i) { return In().M3(i); });
+               auto b = Make<geometry::Matrix3>([](int i) { return In().M3(i, 5); });
+               std::vector<geometry::Matrix3> out(kItems);
+               Escape(a, b, out), out[i] = a[i] * b[i]);
+GEOMETRY_BENCH(M3xM3, glm,
+               auto a = Make<glm::mat3>([](int i) { return ToGlm(In().M3(i)); });
+               auto b = Make<glm::mat3>([](int i) { return ToGlm(In().M3(i, 5)); });
+               std::vector<glm::mat3> out(kItems);
+               Escape(a, b, out), out[i] = a[i] * b[i]);
+GEOMETRY_BENCH(M3xM3, eigen,
+               auto a = Make<Eigen::Matrix3f>([](int i) { return ToEigen(In().M3(i)); });
+               auto b = Make<Eigen::Matrix3f>([](int i) { return ToEigen(In().M3(i, 5)); });
+               std::vector<Eigen::Matrix3f> out(kItems);
+               Escape(a, b, out), out[i] = a[i] * b[i]);
+
+GEOMETRY_BENCH(M3xV3, geometry,
+               auto a = Make<geometry::Matrix3>([](int i) { return In().M3(i); });
+               auto v = Make<geometry::Vector3>([](int i) { return In().V3(i); });
+               std::vector<geometry::Vector3> out(kItems);
+               Escape(a, v, out), out[i] = a[i] * v[i]);
+GEOMETRY_BENCH(M3xV3, glm,
+               auto a = Make<glm::mat3>([](int i) { return ToGlm(In().M3(i)); });
+               auto v = Make<glm::vec3>([](int i) { return ToGlm(In().V3(i)); });
+               std::vector<glm::vec3> out(kItems);
+               Escape(a, v, out), out[i] = a[i] * v[i]);
+GEOMETRY_BENCH(M3xV3, eigen,
+               auto a = Make<Eigen::Matrix3f>([](int i) { return ToEigen(In().M3(i)); });
+               auto v = Make<Eigen::Vector3f>([](int i) { return ToEigen(In().V3(i)); });
+               std::vector<Eigen::Vector3f> out(kItems);
+               Escape(a, v, out), out[i] = a[i] * v[i]);
+
+// Quaternions.
+GEOMETRY_BENCH(QxQ, geometry,
+               auto a = Make<geometry::Quaternion>([](int i) { return In().Q(i); });
+               auto b = Make<geometry::Quaternion>([](int i) { return In().Q(i, 4); });
+               std::vector<geometry::Quaternion> out(kItems);
+               Escape(a, b, out), out[i] = a[i] * b[i]);
+GEOMETRY_BENCH(QxQ, glm,
+               auto a = Make<glm::quat>([](int i) { return ToGlm(In().Q(i)); });
+               auto b = Make<glm::quat>([](int i) { return ToGlm(In().Q(i, 4)); });
+               std::vector<glm::quat> out(kItems);
+               Escape(a, b, out), out[i] = a[i] * b[i]);
+GEOMETRY_BENCH(QxQ, eigen,
+               auto a = Make<Eigen::Quaternionf>([](int i) { return ToEigen(In().Q(i)); });
+               auto b = Make<Eigen::Quaternionf>([](int i) { return ToEigen(In().Q(i, 4)); });
+               std::vector<Eigen::Quaternionf> out(kItems);
+               Escape(a, b, out), out[i] = a[i] * b[i]);
+
+GEOMETRY_BENCH(QuatToMatrix, geometry,
+               auto a = Make<geometry::Quaternion>([](int i) { return In().Q(i); });
+               std::vector<geometry::Matrix3> out(kItems);
+               Escape(a, out), out[i] = a[i].ToMatrix());
+GEOMETRY_BENCH(QuatToMatrix, glm,
+               auto a = Make<glm::quat>([](int i) { return ToGlm(In().Q(i)); });
+               std::vector<glm::mat3> out(kItems);
+               Escape(a, out), out[i] = glm::mat3_cast(a[i]));
+GEOMETRY_BENCH(QuatToMatrix, eigen,
+               auto a = Make<Eigen::Quaternionf>([](int i) { return ToEigen(In().Q(i)); });
+               std::vector<Eigen::Matrix3f> out(kItems);
+               Escape(a, out),
+               out[i] = a[i].toRotationMatrix());
+
+// A vector rotated by an angle about a unit axis, through a quaternion.
+GEOMETRY_BENCH(QuatRotate, geometry,
+               auto axis = Make<geometry::Vector3>([](int i) {
+                 return In().V3(i, 3).Normalize();
+               });
+               auto v = Make<geometry::Vector3>([](int i) { return In().V3(i); });
+               std::vector<geometry::Vector3> out(kItems);
+               Escape(axis, v, out),
+               geometry::Quaternion q;
+               out[i] = q.Rotate(In().F(6, i) * 3, axis[i].x, axis[i].y,
+                                 axis[i].z, v[i]));
+GEOMETRY_BENCH(QuatRotate, glm,
+               auto axis = Make<glm::vec3>([](int i) {
+                 return ToGlm(In().V3(i, 3).Normalize());
+               });
+               auto v = Make<glm::vec3>([](int i) { return ToGlm(In().V3(i)); });
+               std::vector<glm::vec3> out(kItems);
+               Escape(axis, v, out),
+               out[i] = glm::angleAxis(In().F(6, i) * 3, axis[i]) * v[i]);
+GEOMETRY_BENCH(QuatRotate, eigen,
+               auto axis = Make<Eigen::Vector3f>([](int i) {
+                 return ToEigen(In().V3(i, 3).Normalize());
+               });
+               auto v = Make<Eigen::Vector3f>([](int i) { return ToEigen(In().V3(i)); });
+               std::vector<Eigen::Vector3f> out(kItems);
+               Escape(axis, v, out),
+               out[i] = Eigen::Quaternionf(Eigen::AngleAxisf(In().F(6, i) * 3,
+                                                             axis[i])) *
+                        v[i]);
+
+GEOMETRY_BENCH(Slerp, geometry,
+               auto a = Make<geometry::Quaternion>([](int i) { return In().Q(i); });
+               auto b = Make<geometry::Quaternion>([](int i) { return In().Q(i, 4); });
+               std::vector<geometry::Quaternion> out(kItems);
+               Escape(a, b, out),
+               geometry::Slerp(a[i], b[i], In().F(8, i) * 0.5f + 0.5f, out[i]));
+GEOMETRY_BENCH(Slerp, glm,
+               auto a = Make<glm::quat>([](int i) { return ToGlm(In().Q(i)); });
+               auto b = Make<glm::quat>([](int i) { return ToGlm(In().Q(i, 4)); });
+               std::vector<glm::quat> out(kItems);
+               Escape(a, b, out),
+               out[i] = glm::slerp(a[i], b[i], In().F(8, i) * 0.5f + 0.5f));
+GEOMETRY_BENCH(Slerp, eigen,
+               auto a = Make<Eigen::Quaternionf>([](int i) { return ToEigen(In().Q(i)); });
+               auto b = Make<Eigen::Quaternionf>([](int i) { return ToEigen(In().Q(i, 4)); });
+               std::vector<Eigen::Quaternionf> out(kItems);
+               Escape(a, b, out),
+               out[i] = a[i].slerp(In().F(8, i) * 0.5f + 0.5f, b[i]));
+
+// Vectors.
+GEOMETRY_BENCH(Normalize3, geometry,
+               auto v = Make<geometry::Vector3>([](int i) { return In().V3(i); });
+               std::vector<geometry::Vector3> out(kItems);
+               Escape(v, out),
+               out[i] = v[i];
+               out[i].Normalize());
+GEOMETRY_BENCH(Normalize3, glm,
+               auto v = Make<glm::vec3>([](int i) { return ToGlm(In().V3(i)); });
+               std::vector<glm::vec3> out(kItems);
+               Escape(v, out), out[i] = glm::normalize(v[i]));
+GEOMETRY_BENCH(Normalize3, eigen,
+               auto v = Make<Eigen::Vector3f>([](int i) { return ToEigen(In().V3(i)); });
+               std::vector<Eigen::Vector3f> out(kItems);
+               Escape(v, out), out[i] = v[i].normalized());
+
+GEOMETRY_BENCH(Length3, geometry,
+               auto v = Make<geometry::Vector3>([](int i) { return In().V3(i); });
+               std::vector<float> out(kItems);
+               Escape(v, out), out[i] = v[i].Length());
+GEOMETRY_BENCH(Length3, glm,
+               auto v = Make<glm::vec3>([](int i) { return ToGlm(In().V3(i)); });
+               std::vector<float> out(kItems);
+               Escape(v, out), out[i] = glm::length(v[i]));
+GEOMETRY_BENCH(Length3, eigen,
+               auto v = Make<Eigen::Vector3f>([](int i) { return ToEigen(In().V3(i)); });
+               std::vector<float> out(kItems);
+               Escape(v, out), out[i] = v[i].norm());
+
+GEOMETRY_BENCH(Cross, geometry,
+               auto a = Make<geometry::Vector3>([](int i) { return In().V3(i); });
+               auto b = Make<geometry::Vector3>([](int i) { return In().V3(i, 3); });
+               std::vector<geometry::Vector3> out(kItems);
+               Escape(a, b, out),
+               out[i] = geometry::Cross(a[i], b[i]));
+GEOMETRY_BENCH(Cross, glm,
+               auto a = Make<glm::vec3>([](int i) { return ToGlm(In().V3(i)); });
+               auto b = Make<glm::vec3>([](int i) { return ToGlm(In().V3(i, 3)); });
+               std::vector<glm::vec3> out(kItems);
+               Escape(a, b, out), out[i] = glm::cross(a[i], b[i]));
+GEOMETRY_BENCH(Cross, eigen,
+               auto a = Make<Eigen::Vector3f>([](int i) { return ToEigen(In().V3(i)); });
+               auto b = Make<Eigen::Vector3f>([](int i) { return ToEigen(In().V3(i, 3)); });
+               std::vector<Eigen::Vector3f> out(kItems);
+               Escape(a, b, out), out[i] = a[i].cross(b[i]));
+
+GEOMETRY_BENCH(Dot3, geometry,
+               auto a = Make<geometry::Vector3>([](int i) { return In().V3(i); });
+               auto b = Make<geometry::Vector3>([](int i) { return In().V3(i, 3); });
+               std::vector<float> out(kItems);
+               Escape(a, b, out), out[i] = a[i].Dot(b[i]));
+GEOMETRY_BENCH(Dot3, glm,
+               auto a = Make<glm::vec3>([](int i) { return ToGlm(In().V3(i)); });
+               auto b = Make<glm::vec3>([](int i) { return ToGlm(In().V3(i, 3)); });
+               std::vector<float> out(kItems);
+               Escape(a, b, out), out[i] = glm::dot(a[i], b[i]));
+GEOMETRY_BENCH(Dot3, eigen,
+               auto a = Make<Eigen::Vector3f>([](int i) { return ToEigen(In().V3(i)); });
+               auto b = Make<Eigen::Vector3f>([](int i) { return ToEigen(In().V3(i, 3)); });
+               std::vector<float> out(kItems);
+               Escape(a, b, out), out[i] = a[i].dot(b[i]));
+
+// Projections and the remaining matrix operations (Eigen has no direct
+// counterpart of the projections or of the cross-product orthonormalisation).
+GEOMETRY_BENCH(Perspective, geometry, std::vector<geometry::Matrix4> out(kItems);
+               Escape(out),
+               out[i].Perspective(In().F(9, i) * 40 + 60, In().F(10, i) + 2,
+                                  In().F(11, i) + 1.5f, In().F(12, i) * 50 + 100,
+                                  false));
+GEOMETRY_BENCH(Perspective, glm, std::vector<glm::mat4> out(kItems);
+               Escape(out),
+               out[i] = glm::perspective(glm::radians(In().F(9, i) * 40 + 60),
+                                         In().F(10, i) + 2, In().F(11, i) + 1.5f,
+                                         In().F(12, i) * 50 + 100));
+
+GEOMETRY_BENCH(Orthonormalize3, geometry,
+               auto a = Make<geometry::Matrix3>([](int i) { return In().M3(i); });
+               std::vector<geometry::Matrix3> out(kItems);
+               Escape(a, out),
+               out[i] = a[i];
+               out[i].Orthonormalize());
+GEOMETRY_BENCH(Orthonormalize3, glm,
+               auto a = Make<glm::mat3>([](int i) { return ToGlm(In().M3(i)); });
+               std::vector<glm::mat3> out(kItems);
+               Escape(a, out), out[i] = glm::orthonormalize(a[i]));
+
+GEOMETRY_BENCH(Transpose4, geometry,
+               auto a = Make<geometry::Matrix4>([](int i) { return In().M4(i); });
+               std::vector<geometry::Matrix4> out(kItems);
+               Escape(a, out), out[i] = a[i].Transpose());
+GEOMETRY_BENCH(Transpose4, glm,
+               auto a = Make<glm::mat4>([](int i) { return ToGlm(In().M4(i)); });
+               std::vector<glm::mat4> out(kItems);
+               Escape(a, out), out[i] = glm::transpose(a[i]));
+GEOMETRY_BENCH(Transpose4, eigen,
+               auto a = Make<Eigen::Matrix4f>([](int i) { return ToEigen(In().M4(i)); });
+               std::vector<Eigen::Matrix4f> out(kItems);
+               Escape(a, out), out[i] = a[i].transpose());
+
+}  // namespace
+
+BENCHMARK_MAIN();
