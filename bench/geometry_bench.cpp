@@ -133,99 +133,144 @@ Eigen::Matrix4f ToEigen(const geometry::Matrix4& m) {
 
 // Defines <Op>/geometry, <Op>/glm and <Op>/eigen from the input makers and
 // the operation, each written once per library.
-#define GEOMETRY_BENCH(op, lib, make_inputs, body)                      \
-  void op##_##lib(benchmark::State& state) {                          \
-    make_inputs;                                                      \
-    Throughput(state, [&](int i) { body; });                          \
-    benchmark::DoNotOptimize(out.data());                             \
-  }                                                                   \
+#define GEOMETRY_BENCH(op, lib, make_inputs, body) \
+  void op##_##lib(benchmark::State& state) {       \
+    make_inputs;                                   \
+    Throughput(state, [&](int i) { body; });       \
+    benchmark::DoNotOptimize(out.data());          \
+  }                                                \
   BENCHMARK(op##_##lib)->Name(#op "/" #lib)
 
 // Matrix products.
-GEOMETRY_BENCH(M4xM4, geometry,
-               auto a = Make<geometry::Matrix4>([](int i) { return In().M4(i); });
-               auto b = Make<geometry::Matrix4>([](int i) { return In().M4(i, 5); });
+GEOMETRY_BENCH(M4xM4, geometry, auto a = Make<geometry::Matrix4>([](int i) {
+                                  return In().M4(i);
+                                });
+               auto b = Make<geometry::Matrix4>([](int i) {
+                 return In().M4(i, 5);
+               });
                std::vector<geometry::Matrix4> out(kItems);
-               Escape(a, b, out),
-               out[i] = a[i] * b[i]);
-GEOMETRY_BENCH(M4xM4, glm,
-               auto a = Make<glm::mat4>([](int i) { return ToGlm(In().M4(i)); });
-               auto b = Make<glm::mat4>([](int i) { return ToGlm(In().M4(i, 5)); });
+               Escape(a, b, out), out[i] = a[i] * b[i]);
+GEOMETRY_BENCH(M4xM4, glm, auto a = Make<glm::mat4>([](int i) {
+                             return ToGlm(In().M4(i));
+                           });
+               auto b = Make<glm::mat4>([](int i) {
+                 return ToGlm(In().M4(i, 5));
+               });
                std::vector<glm::mat4> out(kItems);
                Escape(a, b, out), out[i] = a[i] * b[i]);
-GEOMETRY_BENCH(M4xM4, eigen,
-               auto a = Make<Eigen::Matrix4f>([](int i) { return ToEigen(In().M4(i)); });
-               auto b = Make<Eigen::Matrix4f>([](int i) { return ToEigen(In().M4(i, 5)); });
+GEOMETRY_BENCH(M4xM4, eigen, auto a = Make<Eigen::Matrix4f>([](int i) {
+                               return ToEigen(In().M4(i));
+                             });
+               auto b = Make<Eigen::Matrix4f>([](int i) {
+                 return ToEigen(In().M4(i, 5));
+               });
                std::vector<Eigen::Matrix4f> out(kItems);
                Escape(a, b, out), out[i] = a[i] * b[i]);
 
-GEOMETRY_BENCH(M4xV4, geometry,
-               auto a = Make<geometry::Matrix4>([](int i) { return In().M4(i); });
-               auto v = Make<geometry::Vector4>([](int i) { return In().V4(i); });
+GEOMETRY_BENCH(M4xV4, geometry, auto a = Make<geometry::Matrix4>([](int i) {
+                                  return In().M4(i);
+                                });
+               auto v = Make<geometry::Vector4>([](int i) {
+                 return In().V4(i);
+               });
                std::vector<geometry::Vector4> out(kItems);
                Escape(a, v, out), out[i] = a[i] * v[i]);
-GEOMETRY_BENCH(M4xV4, glm,
-               auto a = Make<glm::mat4>([](int i) { return ToGlm(In().M4(i)); });
-               auto v = Make<glm::vec4>([](int i) { return ToGlm(In().V4(i)); });
+GEOMETRY_BENCH(M4xV4, glm, auto a = Make<glm::mat4>([](int i) {
+                             return ToGlm(In().M4(i));
+                           });
+               auto v = Make<glm::vec4>([](int i) {
+                 return ToGlm(In().V4(i));
+               });
                std::vector<glm::vec4> out(kItems);
                Escape(a, v, out), out[i] = a[i] * v[i]);
-GEOMETRY_BENCH(M4xV4, eigen,
-               auto a = Make<Eigen::Matrix4f>([](int i) { return ToEigen(In().M4(i)); });
-               auto v = Make<Eigen::Vector4f>([](int i) { return ToEigen(In().V4(i)); });
+GEOMETRY_BENCH(M4xV4, eigen, auto a = Make<Eigen::Matrix4f>([](int i) {
+                               return ToEigen(In().M4(i));
+                             });
+               auto v = Make<Eigen::Vector4f>([](int i) {
+                 return ToEigen(In().V4(i));
+               });
                std::vector<Eigen::Vector4f> out(kItems);
                Escape(a, v, out), out[i] = a[i] * v[i]);
 
-GEOMETRY_BENCH(M3xM3, geometry,
-               auto a = Make<geometry::Matrix3>([](int i) { return In().M3(i); });
-               auto b = Make<geometry::Matrix3>([](int i) { return In().M3(i, 5); });
+GEOMETRY_BENCH(M3xM3, geometry, auto a = Make<geometry::Matrix3>([](int i) {
+                                  return In().M3(i);
+                                });
+               auto b = Make<geometry::Matrix3>([](int i) {
+                 return In().M3(i, 5);
+               });
                std::vector<geometry::Matrix3> out(kItems);
                Escape(a, b, out), out[i] = a[i] * b[i]);
-GEOMETRY_BENCH(M3xM3, glm,
-               auto a = Make<glm::mat3>([](int i) { return ToGlm(In().M3(i)); });
-               auto b = Make<glm::mat3>([](int i) { return ToGlm(In().M3(i, 5)); });
+GEOMETRY_BENCH(M3xM3, glm, auto a = Make<glm::mat3>([](int i) {
+                             return ToGlm(In().M3(i));
+                           });
+               auto b = Make<glm::mat3>([](int i) {
+                 return ToGlm(In().M3(i, 5));
+               });
                std::vector<glm::mat3> out(kItems);
                Escape(a, b, out), out[i] = a[i] * b[i]);
-GEOMETRY_BENCH(M3xM3, eigen,
-               auto a = Make<Eigen::Matrix3f>([](int i) { return ToEigen(In().M3(i)); });
-               auto b = Make<Eigen::Matrix3f>([](int i) { return ToEigen(In().M3(i, 5)); });
+GEOMETRY_BENCH(M3xM3, eigen, auto a = Make<Eigen::Matrix3f>([](int i) {
+                               return ToEigen(In().M3(i));
+                             });
+               auto b = Make<Eigen::Matrix3f>([](int i) {
+                 return ToEigen(In().M3(i, 5));
+               });
                std::vector<Eigen::Matrix3f> out(kItems);
                Escape(a, b, out), out[i] = a[i] * b[i]);
 
-GEOMETRY_BENCH(M3xV3, geometry,
-               auto a = Make<geometry::Matrix3>([](int i) { return In().M3(i); });
-               auto v = Make<geometry::Vector3>([](int i) { return In().V3(i); });
+GEOMETRY_BENCH(M3xV3, geometry, auto a = Make<geometry::Matrix3>([](int i) {
+                                  return In().M3(i);
+                                });
+               auto v = Make<geometry::Vector3>([](int i) {
+                 return In().V3(i);
+               });
                std::vector<geometry::Vector3> out(kItems);
                Escape(a, v, out), out[i] = a[i] * v[i]);
-GEOMETRY_BENCH(M3xV3, glm,
-               auto a = Make<glm::mat3>([](int i) { return ToGlm(In().M3(i)); });
-               auto v = Make<glm::vec3>([](int i) { return ToGlm(In().V3(i)); });
+GEOMETRY_BENCH(M3xV3, glm, auto a = Make<glm::mat3>([](int i) {
+                             return ToGlm(In().M3(i));
+                           });
+               auto v = Make<glm::vec3>([](int i) {
+                 return ToGlm(In().V3(i));
+               });
                std::vector<glm::vec3> out(kItems);
                Escape(a, v, out), out[i] = a[i] * v[i]);
-GEOMETRY_BENCH(M3xV3, eigen,
-               auto a = Make<Eigen::Matrix3f>([](int i) { return ToEigen(In().M3(i)); });
-               auto v = Make<Eigen::Vector3f>([](int i) { return ToEigen(In().V3(i)); });
+GEOMETRY_BENCH(M3xV3, eigen, auto a = Make<Eigen::Matrix3f>([](int i) {
+                               return ToEigen(In().M3(i));
+                             });
+               auto v = Make<Eigen::Vector3f>([](int i) {
+                 return ToEigen(In().V3(i));
+               });
                std::vector<Eigen::Vector3f> out(kItems);
                Escape(a, v, out), out[i] = a[i] * v[i]);
 
 // Quaternions.
-GEOMETRY_BENCH(QxQ, geometry,
-               auto a = Make<geometry::Quaternion>([](int i) { return In().Q(i); });
-               auto b = Make<geometry::Quaternion>([](int i) { return In().Q(i, 4); });
+GEOMETRY_BENCH(QxQ, geometry, auto a = Make<geometry::Quaternion>([](int i) {
+                                return In().Q(i);
+                              });
+               auto b = Make<geometry::Quaternion>([](int i) {
+                 return In().Q(i, 4);
+               });
                std::vector<geometry::Quaternion> out(kItems);
                Escape(a, b, out), out[i] = a[i] * b[i]);
 GEOMETRY_BENCH(QxQ, glm,
                auto a = Make<glm::quat>([](int i) { return ToGlm(In().Q(i)); });
-               auto b = Make<glm::quat>([](int i) { return ToGlm(In().Q(i, 4)); });
+               auto b = Make<glm::quat>([](int i) {
+                 return ToGlm(In().Q(i, 4));
+               });
                std::vector<glm::quat> out(kItems);
                Escape(a, b, out), out[i] = a[i] * b[i]);
-GEOMETRY_BENCH(QxQ, eigen,
-               auto a = Make<Eigen::Quaternionf>([](int i) { return ToEigen(In().Q(i)); });
-               auto b = Make<Eigen::Quaternionf>([](int i) { return ToEigen(In().Q(i, 4)); });
+GEOMETRY_BENCH(QxQ, eigen, auto a = Make<Eigen::Quaternionf>([](int i) {
+                             return ToEigen(In().Q(i));
+                           });
+               auto b = Make<Eigen::Quaternionf>([](int i) {
+                 return ToEigen(In().Q(i, 4));
+               });
                std::vector<Eigen::Quaternionf> out(kItems);
                Escape(a, b, out), out[i] = a[i] * b[i]);
 
 GEOMETRY_BENCH(QuatToMatrix, geometry,
-               auto a = Make<geometry::Quaternion>([](int i) { return In().Q(i); });
+               auto a = Make<geometry::Quaternion>([](int i) {
+                 return In().Q(i);
+               });
                std::vector<geometry::Matrix3> out(kItems);
                Escape(a, out), out[i] = a[i].ToMatrix());
 GEOMETRY_BENCH(QuatToMatrix, glm,
@@ -233,156 +278,189 @@ GEOMETRY_BENCH(QuatToMatrix, glm,
                std::vector<glm::mat3> out(kItems);
                Escape(a, out), out[i] = glm::mat3_cast(a[i]));
 GEOMETRY_BENCH(QuatToMatrix, eigen,
-               auto a = Make<Eigen::Quaternionf>([](int i) { return ToEigen(In().Q(i)); });
+               auto a = Make<Eigen::Quaternionf>([](int i) {
+                 return ToEigen(In().Q(i));
+               });
                std::vector<Eigen::Matrix3f> out(kItems);
-               Escape(a, out),
-               out[i] = a[i].toRotationMatrix());
+               Escape(a, out), out[i] = a[i].toRotationMatrix());
 
 // A vector rotated by an angle about a unit axis, through a quaternion.
-GEOMETRY_BENCH(QuatRotate, geometry,
-               auto axis = Make<geometry::Vector3>([](int i) {
-                 return In().V3(i, 3).Normalize();
+GEOMETRY_BENCH(
+    QuatRotate, geometry, auto axis = Make<geometry::Vector3>([](int i) {
+                            return In().V3(i, 3).Normalize();
+                          });
+    auto v = Make<geometry::Vector3>([](int i) { return In().V3(i); });
+    std::vector<geometry::Vector3> out(kItems);
+    Escape(axis, v, out), geometry::Quaternion q;
+    out[i] = q.Rotate(In().F(6, i) * 3, axis[i].x, axis[i].y, axis[i].z, v[i]));
+GEOMETRY_BENCH(QuatRotate, glm, auto axis = Make<glm::vec3>([](int i) {
+                                  return ToGlm(In().V3(i, 3).Normalize());
+                                });
+               auto v = Make<glm::vec3>([](int i) {
+                 return ToGlm(In().V3(i));
                });
-               auto v = Make<geometry::Vector3>([](int i) { return In().V3(i); });
-               std::vector<geometry::Vector3> out(kItems);
-               Escape(axis, v, out),
-               geometry::Quaternion q;
-               out[i] = q.Rotate(In().F(6, i) * 3, axis[i].x, axis[i].y,
-                                 axis[i].z, v[i]));
-GEOMETRY_BENCH(QuatRotate, glm,
-               auto axis = Make<glm::vec3>([](int i) {
-                 return ToGlm(In().V3(i, 3).Normalize());
-               });
-               auto v = Make<glm::vec3>([](int i) { return ToGlm(In().V3(i)); });
                std::vector<glm::vec3> out(kItems);
                Escape(axis, v, out),
                out[i] = glm::angleAxis(In().F(6, i) * 3, axis[i]) * v[i]);
-GEOMETRY_BENCH(QuatRotate, eigen,
-               auto axis = Make<Eigen::Vector3f>([](int i) {
-                 return ToEigen(In().V3(i, 3).Normalize());
-               });
-               auto v = Make<Eigen::Vector3f>([](int i) { return ToEigen(In().V3(i)); });
-               std::vector<Eigen::Vector3f> out(kItems);
-               Escape(axis, v, out),
-               out[i] = Eigen::Quaternionf(Eigen::AngleAxisf(In().F(6, i) * 3,
-                                                             axis[i])) *
-                        v[i]);
+GEOMETRY_BENCH(
+    QuatRotate, eigen, auto axis = Make<Eigen::Vector3f>([](int i) {
+                         return ToEigen(In().V3(i, 3).Normalize());
+                       });
+    auto v = Make<Eigen::Vector3f>([](int i) { return ToEigen(In().V3(i)); });
+    std::vector<Eigen::Vector3f> out(kItems);
+    Escape(axis, v, out),
+    out[i] = Eigen::Quaternionf(Eigen::AngleAxisf(In().F(6, i) * 3, axis[i])) *
+             v[i]);
 
-GEOMETRY_BENCH(Slerp, geometry,
-               auto a = Make<geometry::Quaternion>([](int i) { return In().Q(i); });
-               auto b = Make<geometry::Quaternion>([](int i) { return In().Q(i, 4); });
+GEOMETRY_BENCH(Slerp, geometry, auto a = Make<geometry::Quaternion>([](int i) {
+                                  return In().Q(i);
+                                });
+               auto b = Make<geometry::Quaternion>([](int i) {
+                 return In().Q(i, 4);
+               });
                std::vector<geometry::Quaternion> out(kItems);
                Escape(a, b, out),
                geometry::Slerp(a[i], b[i], In().F(8, i) * 0.5f + 0.5f, out[i]));
 GEOMETRY_BENCH(Slerp, glm,
                auto a = Make<glm::quat>([](int i) { return ToGlm(In().Q(i)); });
-               auto b = Make<glm::quat>([](int i) { return ToGlm(In().Q(i, 4)); });
+               auto b = Make<glm::quat>([](int i) {
+                 return ToGlm(In().Q(i, 4));
+               });
                std::vector<glm::quat> out(kItems);
                Escape(a, b, out),
                out[i] = glm::slerp(a[i], b[i], In().F(8, i) * 0.5f + 0.5f));
-GEOMETRY_BENCH(Slerp, eigen,
-               auto a = Make<Eigen::Quaternionf>([](int i) { return ToEigen(In().Q(i)); });
-               auto b = Make<Eigen::Quaternionf>([](int i) { return ToEigen(In().Q(i, 4)); });
+GEOMETRY_BENCH(Slerp, eigen, auto a = Make<Eigen::Quaternionf>([](int i) {
+                               return ToEigen(In().Q(i));
+                             });
+               auto b = Make<Eigen::Quaternionf>([](int i) {
+                 return ToEigen(In().Q(i, 4));
+               });
                std::vector<Eigen::Quaternionf> out(kItems);
                Escape(a, b, out),
                out[i] = a[i].slerp(In().F(8, i) * 0.5f + 0.5f, b[i]));
 
 // Vectors.
 GEOMETRY_BENCH(Normalize3, geometry,
-               auto v = Make<geometry::Vector3>([](int i) { return In().V3(i); });
+               auto v = Make<geometry::Vector3>([](int i) {
+                 return In().V3(i);
+               });
                std::vector<geometry::Vector3> out(kItems);
-               Escape(v, out),
-               out[i] = v[i];
-               out[i].Normalize());
-GEOMETRY_BENCH(Normalize3, glm,
-               auto v = Make<glm::vec3>([](int i) { return ToGlm(In().V3(i)); });
+               Escape(v, out), out[i] = v[i]; out[i].Normalize());
+GEOMETRY_BENCH(Normalize3, glm, auto v = Make<glm::vec3>([](int i) {
+                                  return ToGlm(In().V3(i));
+                                });
                std::vector<glm::vec3> out(kItems);
                Escape(v, out), out[i] = glm::normalize(v[i]));
-GEOMETRY_BENCH(Normalize3, eigen,
-               auto v = Make<Eigen::Vector3f>([](int i) { return ToEigen(In().V3(i)); });
+GEOMETRY_BENCH(Normalize3, eigen, auto v = Make<Eigen::Vector3f>([](int i) {
+                                    return ToEigen(In().V3(i));
+                                  });
                std::vector<Eigen::Vector3f> out(kItems);
                Escape(v, out), out[i] = v[i].normalized());
 
-GEOMETRY_BENCH(Length3, geometry,
-               auto v = Make<geometry::Vector3>([](int i) { return In().V3(i); });
+GEOMETRY_BENCH(Length3, geometry, auto v = Make<geometry::Vector3>([](int i) {
+                                    return In().V3(i);
+                                  });
                std::vector<float> out(kItems);
                Escape(v, out), out[i] = v[i].Length());
-GEOMETRY_BENCH(Length3, glm,
-               auto v = Make<glm::vec3>([](int i) { return ToGlm(In().V3(i)); });
+GEOMETRY_BENCH(Length3, glm, auto v = Make<glm::vec3>([](int i) {
+                               return ToGlm(In().V3(i));
+                             });
                std::vector<float> out(kItems);
                Escape(v, out), out[i] = glm::length(v[i]));
-GEOMETRY_BENCH(Length3, eigen,
-               auto v = Make<Eigen::Vector3f>([](int i) { return ToEigen(In().V3(i)); });
+GEOMETRY_BENCH(Length3, eigen, auto v = Make<Eigen::Vector3f>([](int i) {
+                                 return ToEigen(In().V3(i));
+                               });
                std::vector<float> out(kItems);
                Escape(v, out), out[i] = v[i].norm());
 
-GEOMETRY_BENCH(Cross, geometry,
-               auto a = Make<geometry::Vector3>([](int i) { return In().V3(i); });
-               auto b = Make<geometry::Vector3>([](int i) { return In().V3(i, 3); });
+GEOMETRY_BENCH(Cross, geometry, auto a = Make<geometry::Vector3>([](int i) {
+                                  return In().V3(i);
+                                });
+               auto b = Make<geometry::Vector3>([](int i) {
+                 return In().V3(i, 3);
+               });
                std::vector<geometry::Vector3> out(kItems);
-               Escape(a, b, out),
-               out[i] = geometry::Cross(a[i], b[i]));
-GEOMETRY_BENCH(Cross, glm,
-               auto a = Make<glm::vec3>([](int i) { return ToGlm(In().V3(i)); });
-               auto b = Make<glm::vec3>([](int i) { return ToGlm(In().V3(i, 3)); });
+               Escape(a, b, out), out[i] = geometry::Cross(a[i], b[i]));
+GEOMETRY_BENCH(Cross, glm, auto a = Make<glm::vec3>([](int i) {
+                             return ToGlm(In().V3(i));
+                           });
+               auto b = Make<glm::vec3>([](int i) {
+                 return ToGlm(In().V3(i, 3));
+               });
                std::vector<glm::vec3> out(kItems);
                Escape(a, b, out), out[i] = glm::cross(a[i], b[i]));
-GEOMETRY_BENCH(Cross, eigen,
-               auto a = Make<Eigen::Vector3f>([](int i) { return ToEigen(In().V3(i)); });
-               auto b = Make<Eigen::Vector3f>([](int i) { return ToEigen(In().V3(i, 3)); });
+GEOMETRY_BENCH(Cross, eigen, auto a = Make<Eigen::Vector3f>([](int i) {
+                               return ToEigen(In().V3(i));
+                             });
+               auto b = Make<Eigen::Vector3f>([](int i) {
+                 return ToEigen(In().V3(i, 3));
+               });
                std::vector<Eigen::Vector3f> out(kItems);
                Escape(a, b, out), out[i] = a[i].cross(b[i]));
 
-GEOMETRY_BENCH(Dot3, geometry,
-               auto a = Make<geometry::Vector3>([](int i) { return In().V3(i); });
-               auto b = Make<geometry::Vector3>([](int i) { return In().V3(i, 3); });
-               std::vector<float> out(kItems);
-               Escape(a, b, out), out[i] = a[i].Dot(b[i]));
-GEOMETRY_BENCH(Dot3, glm,
-               auto a = Make<glm::vec3>([](int i) { return ToGlm(In().V3(i)); });
-               auto b = Make<glm::vec3>([](int i) { return ToGlm(In().V3(i, 3)); });
+GEOMETRY_BENCH(
+    Dot3, geometry,
+    auto a = Make<geometry::Vector3>([](int i) { return In().V3(i); });
+    auto b = Make<geometry::Vector3>([](int i) { return In().V3(i, 3); });
+    std::vector<float> out(kItems); Escape(a, b, out), out[i] = a[i].Dot(b[i]));
+GEOMETRY_BENCH(Dot3, glm, auto a = Make<glm::vec3>([](int i) {
+                            return ToGlm(In().V3(i));
+                          });
+               auto b = Make<glm::vec3>([](int i) {
+                 return ToGlm(In().V3(i, 3));
+               });
                std::vector<float> out(kItems);
                Escape(a, b, out), out[i] = glm::dot(a[i], b[i]));
-GEOMETRY_BENCH(Dot3, eigen,
-               auto a = Make<Eigen::Vector3f>([](int i) { return ToEigen(In().V3(i)); });
-               auto b = Make<Eigen::Vector3f>([](int i) { return ToEigen(In().V3(i, 3)); });
+GEOMETRY_BENCH(Dot3, eigen, auto a = Make<Eigen::Vector3f>([](int i) {
+                              return ToEigen(In().V3(i));
+                            });
+               auto b = Make<Eigen::Vector3f>([](int i) {
+                 return ToEigen(In().V3(i, 3));
+               });
                std::vector<float> out(kItems);
                Escape(a, b, out), out[i] = a[i].dot(b[i]));
 
 // Projections and the remaining matrix operations (Eigen has no direct
 // counterpart of the projections or of the cross-product orthonormalisation).
-GEOMETRY_BENCH(Perspective, geometry, std::vector<geometry::Matrix4> out(kItems);
+GEOMETRY_BENCH(Perspective, geometry,
+               std::vector<geometry::Matrix4> out(kItems);
                Escape(out),
                out[i].Perspective(In().F(9, i) * 40 + 60, In().F(10, i) + 2,
-                                  In().F(11, i) + 1.5f, In().F(12, i) * 50 + 100,
-                                  false));
+                                  In().F(11, i) + 1.5f,
+                                  In().F(12, i) * 50 + 100, false));
 GEOMETRY_BENCH(Perspective, glm, std::vector<glm::mat4> out(kItems);
                Escape(out),
                out[i] = glm::perspective(glm::radians(In().F(9, i) * 40 + 60),
-                                         In().F(10, i) + 2, In().F(11, i) + 1.5f,
+                                         In().F(10, i) + 2,
+                                         In().F(11, i) + 1.5f,
                                          In().F(12, i) * 50 + 100));
 
 GEOMETRY_BENCH(Orthonormalize3, geometry,
-               auto a = Make<geometry::Matrix3>([](int i) { return In().M3(i); });
+               auto a = Make<geometry::Matrix3>([](int i) {
+                 return In().M3(i);
+               });
                std::vector<geometry::Matrix3> out(kItems);
-               Escape(a, out),
-               out[i] = a[i];
-               out[i].Orthonormalize());
-GEOMETRY_BENCH(Orthonormalize3, glm,
-               auto a = Make<glm::mat3>([](int i) { return ToGlm(In().M3(i)); });
+               Escape(a, out), out[i] = a[i]; out[i].Orthonormalize());
+GEOMETRY_BENCH(Orthonormalize3, glm, auto a = Make<glm::mat3>([](int i) {
+                                       return ToGlm(In().M3(i));
+                                     });
                std::vector<glm::mat3> out(kItems);
                Escape(a, out), out[i] = glm::orthonormalize(a[i]));
 
 GEOMETRY_BENCH(Transpose4, geometry,
-               auto a = Make<geometry::Matrix4>([](int i) { return In().M4(i); });
+               auto a = Make<geometry::Matrix4>([](int i) {
+                 return In().M4(i);
+               });
                std::vector<geometry::Matrix4> out(kItems);
                Escape(a, out), out[i] = a[i].Transpose());
-GEOMETRY_BENCH(Transpose4, glm,
-               auto a = Make<glm::mat4>([](int i) { return ToGlm(In().M4(i)); });
+GEOMETRY_BENCH(Transpose4, glm, auto a = Make<glm::mat4>([](int i) {
+                                  return ToGlm(In().M4(i));
+                                });
                std::vector<glm::mat4> out(kItems);
                Escape(a, out), out[i] = glm::transpose(a[i]));
-GEOMETRY_BENCH(Transpose4, eigen,
-               auto a = Make<Eigen::Matrix4f>([](int i) { return ToEigen(In().M4(i)); });
+GEOMETRY_BENCH(Transpose4, eigen, auto a = Make<Eigen::Matrix4f>([](int i) {
+                                    return ToEigen(In().M4(i));
+                                  });
                std::vector<Eigen::Matrix4f> out(kItems);
                Escape(a, out), out[i] = a[i].transpose());
 

@@ -1,6 +1,7 @@
 #include "geometry/matrix.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "geometry/numeric.h"
 
@@ -34,6 +35,45 @@ void Product(const float* a, const float* b, float* result) {
     }
   }
 }
+
+#if defined(__GNUC__)
+// The 4x4 products, four lanes at a time. Lane j of a group's result is the
+// same sum in the same order as the scalar Product<4> (products of floats,
+// exact in double, added in index order, rounded once), so the bits are
+// identical; only the independent lanes run together. On x86-64 the kernels
+// are also built for AVX2 and AVX-512 and chosen by the CPU at load time.
+typedef double Doubles4 __attribute__((vector_size(32)));
+typedef float Floats4 __attribute__((vector_size(16)));
+
+#if defined(__x86_64__) && defined(GEOMETRY_MULTIVERSION)
+#define GEOMETRY_KERNEL \
+  __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#else
+#define GEOMETRY_KERNEL
+#endif
+
+GEOMETRY_KERNEL void GroupProduct4(const float* a, const float* b,
+                                   float* result) {
+  // Written out in one function: vectors are neither passed to nor returned
+  // from functions, whose calling convention differs between the clones.
+  Floats4 group[4];
+  std::memcpy(group, b, sizeof group);
+  const Doubles4 b0 = __builtin_convertvector(group[0], Doubles4);
+  const Doubles4 b1 = __builtin_convertvector(group[1], Doubles4);
+  const Doubles4 b2 = __builtin_convertvector(group[2], Doubles4);
+  const Doubles4 b3 = __builtin_convertvector(group[3], Doubles4);
+  for (int i = 0; i < 4; ++i) {
+    const float* row = a + 4 * i;
+    const Doubles4 sums =
+        ((Wide(row[0]) * b0 + Wide(row[1]) * b1) + Wide(row[2]) * b2) +
+        Wide(row[3]) * b3;
+    const Floats4 rounded =
+        detail::Opaque(__builtin_convertvector(sums, Floats4));
+    std::memcpy(result + 4 * i, &rounded, sizeof rounded);
+  }
+}
+
+#endif
 
 }  // namespace
 
@@ -183,7 +223,11 @@ Vector4 Matrix4::operator*(const Vector4& v) const {
 
 Matrix4 Matrix4::operator*(const Matrix4& other) const {
   Matrix4 r;
+#if defined(__GNUC__)
+  GroupProduct4(m, other.m, r.m);
+#else
   Product<4>(m, other.m, r.m);
+#endif
   return r;
 }
 

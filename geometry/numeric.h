@@ -1,14 +1,18 @@
-// The library's one way of doing arithmetic, used by every source file.
+/// @file
+/// The library's one way of doing arithmetic (namespace geometry::detail, not
+/// part of the API).
 //
 // Each formula is written with its operands widened by Wide() and its result
 // passed through Rounded() exactly where the value is stored, so a reviewer can
 // check every rounding point against the formula's grouping by reading it.
-// Private to the library's sources; not installed.
 #ifndef GEOMETRY_NUMERIC_H
 #define GEOMETRY_NUMERIC_H
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
+/// @cond detail
 namespace geometry::detail {
 
 // Hands value to the optimiser as the result of an opaque operation, so the
@@ -17,8 +21,13 @@ namespace geometry::detail {
 // stored float were inlined together) and no multiply-add can be fused across
 // it (as -ffp-contract=fast or link-time inlining into code compiled with it
 // otherwise allows).
+#if defined(__GNUC__)
+#define GEOMETRY_ALWAYS_INLINE [[gnu::always_inline]]
+#else
+#define GEOMETRY_ALWAYS_INLINE
+#endif
 template <typename T>
-inline T Opaque(T value) {
+GEOMETRY_ALWAYS_INLINE inline T Opaque(T value) {
 #if defined(GEOMETRY_UNPROTECTED_FOR_TESTING)
   // Only for showing that the determinism corpus detects what this prevents.
 #elif (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2_MATH__)
@@ -26,7 +35,11 @@ inline T Opaque(T value) {
 #elif defined(__aarch64__)
   __asm__("" : "+w"(value));
 #elif defined(__powerpc__) || defined(__riscv) || defined(__s390x__)
-  __asm__("" : "+f"(value));
+  if constexpr (sizeof(T) <= sizeof(double)) {
+    __asm__("" : "+f"(value));
+  } else {
+    __asm__("" : "+m"(value));  // a vector of several lanes
+  }
 #elif defined(__GNUC__)
   __asm__("" : "+m"(value));
 #else
@@ -56,5 +69,6 @@ inline float SingleAcos(float x) { return Rounded(std::acos(Wide(x))); }
 inline float SingleSqrt(float x) { return Rounded(std::sqrt(Wide(x))); }
 
 }  // namespace geometry::detail
+/// @endcond
 
 #endif  // GEOMETRY_NUMERIC_H

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "geometry/config.h"
+#include "geometry/numeric.h"
 
 namespace geometry {
 
@@ -110,7 +111,7 @@ struct GEOMETRY_API Vector4 {
 
 /// The right-handed cross product a x b, each component rounded once:
 /// Cross((1, 0, 0), (0, 1, 0)) = (0, 0, 1), and Cross(a, a) is zero.
-GEOMETRY_API Vector3 Cross(const Vector3& a, const Vector3& b);
+Vector3 Cross(const Vector3& a, const Vector3& b);
 
 /// Approximate 1/sqrt(x): the bit-pattern estimate 0x5F3759DF - (bits >> 1)
 /// refined by one Newton-Raphson step in double.
@@ -121,7 +122,75 @@ GEOMETRY_API Vector3 Cross(const Vector3& a, const Vector3& b);
 /// subnormal inputs are far off (FastInvSqrt(2^-149) equals FastInvSqrt(0)).
 /// Negative inputs give +inf, a NaN or a meaningless negative number;
 /// FastInvSqrt(+inf) = -inf.
-GEOMETRY_API float FastInvSqrt(float x);
+float FastInvSqrt(float x);
+
+// Inline definitions of the small, hot operations. They compile with the
+// caller's flags; Rounded() and Unfused() keep every rounding point whatever
+// those flags are (README, "Determinism").
+
+inline float Vector3::Dot(const Vector3& other) const {
+  using detail::Rounded, detail::Wide;
+  return Rounded((Wide(x) * Wide(other.x) + Wide(y) * Wide(other.y)) +
+                 Wide(z) * Wide(other.z));
+}
+
+inline Vector3 Cross(const Vector3& a, const Vector3& b) {
+  using detail::Rounded, detail::Wide;
+  return {Rounded(Wide(a.y) * Wide(b.z) - Wide(a.z) * Wide(b.y)),
+          Rounded(Wide(a.z) * Wide(b.x) - Wide(a.x) * Wide(b.z)),
+          Rounded(Wide(a.x) * Wide(b.y) - Wide(a.y) * Wide(b.x))};
+}
+
+inline float FastInvSqrt(float x) {
+  using detail::Rounded, detail::Unfused, detail::Wide;
+  const float h = Rounded(Wide(x) * 0.5);
+  // The shift must be arithmetic (defined for negative values since C++20):
+  // negative inputs copy the sign bit, which fixes their documented results.
+  const std::int32_t i = std::bit_cast<std::int32_t>(x) >> 1;
+  // Modulo 2^32, in unsigned arithmetic so no input overflows.
+  const std::uint32_t bits = 0x5F3759DFu - static_cast<std::uint32_t>(i);
+  const float y = std::bit_cast<float>(bits);
+  return Rounded(Wide(y) * (1.5 - Unfused((Wide(h) * Wide(y)) * Wide(y))));
+}
+
+namespace detail {
+
+// Length and normalisation of three components, shared by Vector3 and Vector4.
+// The squared length is stored as a float: it is FastInvSqrt's argument.
+inline float SquaredLength(float x, float y, float z) {
+  return Rounded((Wide(x) * Wide(x) + Wide(y) * Wide(y)) + Wide(z) * Wide(z));
+}
+
+inline float ApproximateLength(float x, float y, float z) {
+  return Rounded(1.0 / Wide(FastInvSqrt(SquaredLength(x, y, z))));
+}
+
+inline void ScaleToApproximateUnit(float& x, float& y, float& z) {
+  const float f = FastInvSqrt(SquaredLength(x, y, z));
+  x = Rounded(Wide(x) * Wide(f));
+  y = Rounded(Wide(y) * Wide(f));
+  z = Rounded(Wide(z) * Wide(f));
+}
+
+}  // namespace detail
+
+inline float Vector3::Length() const {
+  return detail::ApproximateLength(x, y, z);
+}
+
+inline Vector3& Vector3::Normalize() {
+  detail::ScaleToApproximateUnit(x, y, z);
+  return *this;
+}
+
+inline float Vector4::Length() const {
+  return detail::ApproximateLength(x, y, z);
+}
+
+inline Vector4& Vector4::Normalize() {
+  detail::ScaleToApproximateUnit(x, y, z);
+  return *this;
+}
 
 }  // namespace geometry
 

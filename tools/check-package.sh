@@ -35,7 +35,6 @@ for kind in static shared; do
   cmake --build "$build" -j "$(nproc)" >/dev/null
   cmake --install "$build" >/dev/null
   test -f "$prefix/include/geometry/vector.h"
-  test ! -e "$prefix/include/geometry/numeric.h"
   test -x "$prefix/bin/geometry-demo"
 
   step "find_package ($kind)"

@@ -147,6 +147,9 @@ for cxx in g++ clang++; do
   for flags in -O0 -O2 -O3 "-O3 $native"; do
     cell "x86-64 $cxx $flags" "$cxx" "$flags" ""
   done
+  # The kernels' baseline versions, which this CPU would not choose.
+  cell "x86-64 $cxx -O2, no multiversioning" "$cxx" "-O2" "" \
+    -DGEOMETRY_MULTIVERSION=OFF
   # Link-time optimisation inlines the library into its callers, under the
   # callers' flags.
   cell "x86-64 $cxx -O3 -flto" "$cxx" "-O3 -flto" ""
