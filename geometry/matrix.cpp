@@ -115,17 +115,6 @@ Matrix3 Matrix3::operator*(float s) const {
   return r;
 }
 
-Vector3 Matrix3::operator*(const Vector3& v) const {
-  Vector3 r;
-  r.x = Rounded((Wide(v.x) * Wide(m[0]) + Wide(v.y) * Wide(m[3])) +
-                Wide(v.z) * Wide(m[6]));
-  r.y = Rounded((Wide(v.x) * Wide(m[1]) + Wide(v.y) * Wide(m[4])) +
-                Wide(v.z) * Wide(m[7]));
-  r.z = Rounded((Wide(v.x) * Wide(m[2]) + Wide(v.y) * Wide(m[5])) +
-                Wide(v.z) * Wide(m[8]));
-  return r;
-}
-
 Matrix3 Matrix3::operator*(const Matrix3& other) const {
   Matrix3 r;
   Product<3>(m, other.m, r.m);
@@ -201,23 +190,6 @@ Matrix4 Matrix4::operator-(const Matrix4& other) const {
 Matrix4 Matrix4::operator*(float s) const {
   Matrix4 r;
   for (int k = 0; k < 16; ++k) r.m[k] = Rounded(Wide(m[k]) * Wide(s));
-  return r;
-}
-
-Vector4 Matrix4::operator*(const Vector4& v) const {
-  Vector4 r;
-  r.x = Rounded(((Wide(v.x) * Wide(m[0]) + Wide(v.y) * Wide(m[4])) +
-                 Wide(v.z) * Wide(m[8])) +
-                Wide(v.w) * Wide(m[12]));
-  r.y = Rounded(((Wide(v.x) * Wide(m[1]) + Wide(v.y) * Wide(m[5])) +
-                 Wide(v.z) * Wide(m[9])) +
-                Wide(v.w) * Wide(m[13]));
-  r.z = Rounded(((Wide(v.x) * Wide(m[2]) + Wide(v.y) * Wide(m[6])) +
-                 Wide(v.z) * Wide(m[10])) +
-                Wide(v.w) * Wide(m[14]));
-  r.w = Rounded(((Wide(v.x) * Wide(m[3]) + Wide(v.y) * Wide(m[7])) +
-                 Wide(v.z) * Wide(m[11])) +
-                Wide(v.w) * Wide(m[15]));
   return r;
 }
 

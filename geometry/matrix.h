@@ -97,6 +97,47 @@ struct GEOMETRY_API Matrix4 {
   Matrix4 PreMultiply(const Matrix4& other) const;
 };
 
+// Inline definitions of the products with a vector, compiled with the
+// caller's flags; their roundings are opaque to them (README, "Determinism").
+
+inline Vector3 Matrix3::operator*(const Vector3& v) const {
+  using detail::Rounded, detail::Wide;
+  const double x = Wide(v.x), y = Wide(v.y), z = Wide(v.z);
+  return {Rounded((x * Wide(m[0]) + y * Wide(m[3])) + z * Wide(m[6])),
+          Rounded((x * Wide(m[1]) + y * Wide(m[4])) + z * Wide(m[7])),
+          Rounded((x * Wide(m[2]) + y * Wide(m[5])) + z * Wide(m[8]))};
+}
+
+inline Vector4 Matrix4::operator*(const Vector4& v) const {
+  using detail::Wide;
+#if defined(__GNUC__)
+  // The four components are independent lanes of the same sum; vector
+  // extensions run them together without changing one of them.
+  typedef double Lanes __attribute__((vector_size(32)));
+  typedef float FloatLanes __attribute__((vector_size(16)));
+  FloatLanes group[4];
+  __builtin_memcpy(group, m, sizeof group);
+  const Lanes sums = ((Wide(v.x) * __builtin_convertvector(group[0], Lanes) +
+                       Wide(v.y) * __builtin_convertvector(group[1], Lanes)) +
+                      Wide(v.z) * __builtin_convertvector(group[2], Lanes)) +
+                     Wide(v.w) * __builtin_convertvector(group[3], Lanes);
+  const FloatLanes r =
+      detail::Opaque(__builtin_convertvector(sums, FloatLanes));
+  return {r[0], r[1], r[2], r[3]};
+#else
+  using detail::Rounded;
+  const double x = Wide(v.x), y = Wide(v.y), z = Wide(v.z), w = Wide(v.w);
+  return {Rounded(((x * Wide(m[0]) + y * Wide(m[4])) + z * Wide(m[8])) +
+                  w * Wide(m[12])),
+          Rounded(((x * Wide(m[1]) + y * Wide(m[5])) + z * Wide(m[9])) +
+                  w * Wide(m[13])),
+          Rounded(((x * Wide(m[2]) + y * Wide(m[6])) + z * Wide(m[10])) +
+                  w * Wide(m[14])),
+          Rounded(((x * Wide(m[3]) + y * Wide(m[7])) + z * Wide(m[11])) +
+                  w * Wide(m[15]))};
+#endif
+}
+
 }  // namespace geometry
 
 #endif  // GEOMETRY_MATRIX_H

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 /// @cond detail
 namespace geometry::detail {
@@ -35,7 +36,7 @@ GEOMETRY_ALWAYS_INLINE inline T Opaque(T value) {
 #elif defined(__aarch64__)
   __asm__("" : "+w"(value));
 #elif defined(__powerpc__) || defined(__riscv) || defined(__s390x__)
-  if constexpr (sizeof(T) <= sizeof(double)) {
+  if constexpr (std::is_floating_point_v<T>) {
     __asm__("" : "+f"(value));
   } else {
     __asm__("" : "+m"(value));  // a vector of several lanes

@@ -12,19 +12,6 @@ using detail::SingleSin;
 using detail::SingleSqrt;
 using detail::Wide;
 
-namespace {
-
-Quaternion Product(const Quaternion& a, const Quaternion& b) {
-  const double aw = Wide(a.w), ax = Wide(a.x), ay = Wide(a.y), az = Wide(a.z);
-  const double bw = Wide(b.w), bx = Wide(b.x), by = Wide(b.y), bz = Wide(b.z);
-  return {Rounded(aw * bw - ((ax * bx + ay * by) + az * bz)),
-          Rounded((aw * bx + bw * ax) + (ay * bz - az * by)),
-          Rounded((aw * by + bw * ay) + (az * bx - ax * bz)),
-          Rounded((aw * bz + bw * az) + (ax * by - ay * bx))};
-}
-
-}  // namespace
-
 Quaternion& Quaternion::Conjugate() {
   x = -x;
   y = -y;
@@ -69,21 +56,8 @@ Vector3 Quaternion::Rotate(float angle, float ax, float ay, float az,
   *this = Quaternion(c, Rounded(Wide(s) * Wide(ax)),
                      Rounded(Wide(s) * Wide(ay)), Rounded(Wide(s) * Wide(az)));
   const Quaternion k(w, -x, -y, -z);
-  const Quaternion t = Product(Product(*this, p), k);
+  const Quaternion t = (*this * p) * k;
   return {t.x, t.y, t.z};
-}
-
-Quaternion Quaternion::operator*(const Quaternion& other) const {
-  return Product(*this, other);
-}
-
-Quaternion& Quaternion::operator*=(const Quaternion& other) {
-  *this = Product(*this, other);
-  return *this;
-}
-
-Quaternion Quaternion::operator*(const Vector3& v) const {
-  return Product(Quaternion(0.0f, v), *this);
 }
 
 Quaternion Quaternion::operator+(const Quaternion& other) const {

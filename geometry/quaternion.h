@@ -89,6 +89,29 @@ struct GEOMETRY_API Quaternion {
 GEOMETRY_API void Slerp(const Quaternion& from, const Quaternion& to, float t,
                         Quaternion& result);
 
+// Inline definitions of the product, compiled with the caller's flags; its
+// roundings are opaque to them (README, "Determinism").
+
+inline Quaternion Quaternion::operator*(const Quaternion& other) const {
+  using detail::Rounded, detail::Wide;
+  const double aw = Wide(w), ax = Wide(x), ay = Wide(y), az = Wide(z);
+  const double bw = Wide(other.w), bx = Wide(other.x), by = Wide(other.y),
+               bz = Wide(other.z);
+  return {Rounded(aw * bw - ((ax * bx + ay * by) + az * bz)),
+          Rounded((aw * bx + bw * ax) + (ay * bz - az * by)),
+          Rounded((aw * by + bw * ay) + (az * bx - ax * bz)),
+          Rounded((aw * bz + bw * az) + (ax * by - ay * bx))};
+}
+
+inline Quaternion& Quaternion::operator*=(const Quaternion& other) {
+  *this = *this * other;
+  return *this;
+}
+
+inline Quaternion Quaternion::operator*(const Vector3& v) const {
+  return Quaternion(0.0f, v) * *this;
+}
+
 }  // namespace geometry
 
 #endif  // GEOMETRY_QUATERNION_H

@@ -35,7 +35,8 @@ for b in report["benchmarks"]:
     op, library = b["run_name"].split("/")
     if op not in medians:
         medians[op] = {}
-        order.append(op)
+        if op not in order:
+            order.append(op)
     # Nanoseconds per item: each iteration processes 1024 items.
     medians[op][library] = b["cpu_time"] / 1024.0
 
@@ -47,7 +48,9 @@ print()
 print("| op | geometry | GLM | Eigen | geometry/GLM | geometry/Eigen |")
 print("|---|---:|---:|---:|---:|---:|")
 for op in order:
-    m = medians[op]
+    m = medians.get(op)
+    if not m:
+        continue
     g = m.get("geometry")
     cells = [f"{m[lib]:.2f}" if lib in m else "—"
              for lib in ("geometry", "glm", "eigen")]
