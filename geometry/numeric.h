@@ -51,16 +51,22 @@ GEOMETRY_ALWAYS_INLINE inline T Opaque(T value) {
 }
 
 // A float operand widened to double. Exact.
-constexpr double Wide(float f) { return static_cast<double>(f); }
+GEOMETRY_ALWAYS_INLINE constexpr double Wide(float f) {
+  return static_cast<double>(f);
+}
 
 // A double result rounded to float once, on store.
-inline float Rounded(double d) { return Opaque(static_cast<float>(d)); }
+GEOMETRY_ALWAYS_INLINE inline float Rounded(double d) {
+  return Opaque(static_cast<float>(d));
+}
 
 // A double product that is added to something next, kept from being fused
 // with that addition into a multiply-add (which would skip its rounding).
 // Only a product with a factor that is itself a double result needs this: a
 // product of two floats is exact in double, so fusing it changes nothing.
-inline double Unfused(double product) { return Opaque(product); }
+GEOMETRY_ALWAYS_INLINE inline double Unfused(double product) {
+  return Opaque(product);
+}
 
 // Single-precision functions: widen, apply the double-precision standard
 // function, round once.

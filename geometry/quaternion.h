@@ -25,11 +25,11 @@ struct GEOMETRY_API Quaternion {
   /// (0, 0, 1, 0): not the identity rotation.
   constexpr Quaternion() = default;
   /// (w, v.x, v.y, v.z).
-  constexpr Quaternion(float w, Vector3 v) : w(w), x(v.x), y(v.y), z(v.z) {}
+  constexpr Quaternion(float qw, Vector3 v) : w(qw), x(v.x), y(v.y), z(v.z) {}
   /// (w, x, y, z), scalar first: Quaternion(0, 0, 0, 1) is the pure
   /// quaternion of the vector (0, 0, 1).
-  constexpr Quaternion(float w, float x, float y, float z)
-      : w(w), x(x), y(y), z(z) {}
+  constexpr Quaternion(float qw, float qx, float qy, float qz)
+      : w(qw), x(qx), y(qy), z(qz) {}
 
   /// Negates x, y and z in place (a zero becomes -0) and returns the object,
   /// so that it can stand as an operand: q * r.Conjugate().

@@ -22,7 +22,7 @@ struct GEOMETRY_API Vector2 {
   /// (0, 0).
   constexpr Vector2() = default;
   /// (x, y).
-  constexpr Vector2(float x, float y) : x(x), y(y) {}
+  constexpr Vector2(float vx, float vy) : x(vx), y(vy) {}
 
   /// Component-wise sum.
   Vector2 operator+(const Vector2& other) const;
@@ -41,11 +41,11 @@ struct GEOMETRY_API Vector3 {
   /// (0, 0, 0).
   constexpr Vector3() = default;
   /// (x, y, z).
-  constexpr Vector3(float x, float y, float z) : x(x), y(y), z(z) {}
+  constexpr Vector3(float vx, float vy, float vz) : x(vx), y(vy), z(vz) {}
   /// (x, y, z); the fourth value is accepted for four-wide callers and never
   /// read.
-  constexpr Vector3(float x, float y, float z, std::uint32_t /*unused*/)
-      : x(x), y(y), z(z) {}
+  constexpr Vector3(float vx, float vy, float vz, std::uint32_t /*unused*/)
+      : x(vx), y(vy), z(vz) {}
 
   /// Component-wise sum.
   Vector3 operator+(const Vector3& other) const;
@@ -100,8 +100,8 @@ struct GEOMETRY_API Vector4 {
   /// (0, 0, 0, 0).
   constexpr Vector4() = default;
   /// (x, y, z, w), in that order.
-  constexpr Vector4(float x, float y, float z, float w)
-      : x(x), y(y), z(z), w(w) {}
+  constexpr Vector4(float vx, float vy, float vz, float vw)
+      : x(vx), y(vy), z(vz), w(vw) {}
 
   /// Approximate length of (x, y, z), as Vector3::Length.
   float Length() const;

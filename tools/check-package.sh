@@ -47,7 +47,8 @@ for kind in static shared; do
   pc_dir=$prefix/lib/pkgconfig
   [ -d "$pc_dir" ] || pc_dir=$(dirname "$(find "$prefix" -name geometry.pc)")
   # shellcheck disable=SC2046
-  c++ "$consumers/main.cpp" -o "$work/$kind-pkg-config" \
+  c++ -Wall -Wextra -Wpedantic -Wconversion -Wshadow -Werror \
+    "$consumers/main.cpp" -o "$work/$kind-pkg-config" \
     $(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs geometry)
   LD_LIBRARY_PATH="$prefix/lib" "$work/$kind-pkg-config"
 done
