@@ -22,6 +22,13 @@ void OrthonormalizeRows(Vector3& a, Vector3& b, Vector3& c) {
   b.Normalize();
 }
 
+// result[k] = op(a[k], b[k]) for every element, widened and rounded once.
+template <int n, typename Op>
+void ElementWise(const float (&a)[n], const float (&b)[n], float (&result)[n],
+                 Op op) {
+  for (int k = 0; k < n; ++k) result[k] = Rounded(op(Wide(a[k]), Wide(b[k])));
+}
+
 // a * b for n x n matrices stored as n groups of n: element n*i + j sums
 // a[n*i + k] * b[n*k + j] over k in increasing order, rounded once.
 template <int n>
@@ -99,19 +106,20 @@ Matrix3 Matrix3::Transpose() const {
 
 Matrix3 Matrix3::operator+(const Matrix3& other) const {
   Matrix3 r;
-  for (int k = 0; k < 9; ++k) r.m[k] = Rounded(Wide(m[k]) + Wide(other.m[k]));
+  ElementWise(m, other.m, r.m, [](double a, double b) { return a + b; });
   return r;
 }
 
 Matrix3 Matrix3::operator-(const Matrix3& other) const {
   Matrix3 r;
-  for (int k = 0; k < 9; ++k) r.m[k] = Rounded(Wide(m[k]) - Wide(other.m[k]));
+  ElementWise(m, other.m, r.m, [](double a, double b) { return a - b; });
   return r;
 }
 
 Matrix3 Matrix3::operator*(float s) const {
   Matrix3 r;
-  for (int k = 0; k < 9; ++k) r.m[k] = Rounded(Wide(m[k]) * Wide(s));
+  const double scale = Wide(s);
+  ElementWise(m, m, r.m, [scale](double a, double) { return a * scale; });
   return r;
 }
 
@@ -177,19 +185,20 @@ Matrix4 Matrix4::Transpose() const {
 
 Matrix4 Matrix4::operator+(const Matrix4& other) const {
   Matrix4 r;
-  for (int k = 0; k < 16; ++k) r.m[k] = Rounded(Wide(m[k]) + Wide(other.m[k]));
+  ElementWise(m, other.m, r.m, [](double a, double b) { return a + b; });
   return r;
 }
 
 Matrix4 Matrix4::operator-(const Matrix4& other) const {
   Matrix4 r;
-  for (int k = 0; k < 16; ++k) r.m[k] = Rounded(Wide(m[k]) - Wide(other.m[k]));
+  ElementWise(m, other.m, r.m, [](double a, double b) { return a - b; });
   return r;
 }
 
 Matrix4 Matrix4::operator*(float s) const {
   Matrix4 r;
-  for (int k = 0; k < 16; ++k) r.m[k] = Rounded(Wide(m[k]) * Wide(s));
+  const double scale = Wide(s);
+  ElementWise(m, m, r.m, [scale](double a, double) { return a * scale; });
   return r;
 }
 

@@ -12,6 +12,7 @@ work=${1:-$root/build-package}
 consumers=$root/tests/consumers
 rm -rf "$work"
 mkdir -p "$work"
+work=$(cd "$work" && pwd)  # install prefixes and package paths must be absolute
 
 need=()
 command -v pkg-config >/dev/null || need+=(pkg-config)
@@ -65,9 +66,11 @@ if [ -n "$foreign" ]; then
 fi
 echo "SONAME libgeometry.so.0; $(wc -l <"$work/symbols.txt") symbols, all in geometry::"
 
-for way in subdirectory fetchcontent; do
+for fetch in OFF ON; do
+  way=$([ $fetch = ON ] && echo FetchContent || echo add_subdirectory)
   step "$way"
-  cmake -S "$consumers/$way" -B "$work/$way" -DGEOMETRY_SOURCE_DIR="$root" >/dev/null
+  cmake -S "$consumers/subproject" -B "$work/$way" -DGEOMETRY_SOURCE_DIR="$root" \
+    -DGEOMETRY_VIA_FETCHCONTENT=$fetch >/dev/null
   cmake --build "$work/$way" >/dev/null
   "$work/$way/consumer"
 done

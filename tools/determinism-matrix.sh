@@ -87,10 +87,12 @@ compare() {
   fi
 }
 
-# cell name compiler flags runner [cmake arguments...]: must match.
-cell() {
-  local name=$1 cxx=$2 flags=$3 runner=$4
-  shift 4
+# build_and_compare expectation name compiler flags runner [cmake arguments...]:
+# builds a cell and records whether it matched (expectation "match") or was
+# caught differing (expectation "differ").
+build_and_compare() {
+  local expectation=$1 name=$2 cxx=$3 flags=$4 runner=$5
+  shift 5
   local dir=$work/$(echo "$name" | tr -c 'A-Za-z0-9\n' '_')
   if ! configure_and_build "$dir" "$cxx" "$flags" "$@"; then
     record "$name" "BUILD FAILED (see $dir.log)" 0
@@ -99,30 +101,17 @@ cell() {
   local outcome
   # shellcheck disable=SC2086
   outcome=$(compare "$dir" $runner)
-  if [ "$outcome" = match ]; then
-    record "$name" "match" 1
-  else
-    record "$name" "FAILED: $outcome" 0
-  fi
-}
-
-# control name compiler flags runner [cmake arguments...]: must differ.
-control() {
-  local name=$1 cxx=$2 flags=$3 runner=$4
-  shift 4
-  local dir=$work/$(echo "$name" | tr -c 'A-Za-z0-9\n' '_')
-  if ! configure_and_build "$dir" "$cxx" "$flags" "$@"; then
-    record "$name" "BUILD FAILED (see $dir.log)" 0
-    return
-  fi
-  local outcome
-  # shellcheck disable=SC2086
-  outcome=$(compare "$dir" $runner)
-  case "$outcome" in
-    "differs in"*) record "$name" "caught: $outcome" 1 ;;
-    *) record "$name" "NOT CAUGHT: $outcome" 0 ;;
+  case "$expectation:$outcome" in
+    match:match) record "$name" "match" 1 ;;
+    match:*) record "$name" "FAILED: $outcome" 0 ;;
+    "differ:differs in"*) record "$name" "caught: $outcome" 1 ;;
+    differ:*) record "$name" "NOT CAUGHT: $outcome" 0 ;;
   esac
 }
+
+# A cell must reproduce the golden output; a negative control must not.
+cell() { build_and_compare match "$@"; }
+control() { build_and_compare differ "$@"; }
 
 # guard name compiler flags: compiling a user of the headers must be refused.
 guard() {
