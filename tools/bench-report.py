@@ -11,10 +11,10 @@ import os
 import subprocess
 import sys
 
-bench = sys.argv[1] if len(sys.argv) > 1 else "build-bench/bench/geometry-bench"
+bench = sys.argv[1] if len(sys.argv) > 1 else "build/bench/geometry-bench"
 repetitions = sys.argv[2] if len(sys.argv) > 2 else "7"
 if not os.access(bench, os.X_OK):
-    sys.exit(f"{bench} not found: build with -DGEOMETRY_BUILD_BENCH=ON first")
+    sys.exit(f"{bench} not found: build the project first (with GLM, Eigen and Google Benchmark installed)")
 
 raw = subprocess.run(
     [bench, f"--benchmark_repetitions={repetitions}",

@@ -31,7 +31,7 @@ for kind in static shared; do
   prefix=$work/$kind-prefix
   step "install ($kind)"
   cmake -S "$root" -B "$build" -DBUILD_SHARED_LIBS=$shared \
-    -DGEOMETRY_BUILD_TESTS=OFF -DGEOMETRY_BUILD_TOOLS=OFF \
+    -DGEOMETRY_BUILD_TESTS=OFF -DGEOMETRY_BUILD_TOOLS=OFF -DGEOMETRY_BUILD_BENCH=OFF \
     -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
   cmake --build "$build" -j "$(nproc)" >/dev/null
   cmake --install "$build" >/dev/null

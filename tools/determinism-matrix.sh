@@ -56,7 +56,7 @@ configure_and_build() {
   rm -rf "$dir"
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" \
-    -DGEOMETRY_BUILD_TESTS=OFF -DGEOMETRY_BUILD_DEMO=ON \
+    -DGEOMETRY_BUILD_TESTS=OFF -DGEOMETRY_BUILD_DEMO=ON -DGEOMETRY_BUILD_BENCH=OFF \
     -DGEOMETRY_BUILD_TOOLS=ON "$@" >"$dir.log" 2>&1 &&
     cmake --build "$dir" -j "$jobs" --target geometry-demo geometry-corpus \
       >>"$dir.log" 2>&1

@@ -14,7 +14,7 @@ command -v valgrind >/dev/null || {
 
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S "$root" -B "$work/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags"
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" -DGEOMETRY_BUILD_BENCH=OFF
 cmake --build "$work/asan" -j "$(nproc)"
 ctest --test-dir "$work/asan" --output-on-failure
 
