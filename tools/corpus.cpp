@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <limits>
 
 #include "demo/rotate_vector.h"
@@ -188,6 +189,17 @@ void Run(const char* name, Body body, int cases = kCases) {
   std::printf("%-32s %6d %016" PRIx64 "\n", name, cases, digest.Value());
 }
 
+// Runs op(a, b) on two operands drawn one after the other.
+template <typename A, typename B, typename Op>
+void RunBinary(const char* name, A (Random::*draw_a)(), B (Random::*draw_b)(),
+               Op op) {
+  Run(name, [=](Random& r, Digest& d) {
+    const A a = (r.*draw_a)();
+    const B b = (r.*draw_b)();
+    d.Add(op(a, b));
+  });
+}
+
 // Whether p * q + r rounds to a different float when the product is fused
 // with the addition. volatile keeps this program's own compiler from fusing
 // the unfused side.
@@ -241,42 +253,24 @@ Rotation NearTieRotation(Random& random, int element) {
 }
 
 void VectorOperations() {
-  Run("Vector2::operator+", [](Random& r, Digest& d) {
-    const auto a = r.AnyVector2();
-    const auto b = r.AnyVector2();
-    d.Add(a + b);
-  });
-  Run("Vector2::operator-", [](Random& r, Digest& d) {
-    const auto a = r.AnyVector2();
-    const auto b = r.AnyVector2();
-    d.Add(a - b);
-  });
+  RunBinary("Vector2::operator+", &Random::AnyVector2, &Random::AnyVector2,
+            std::plus<>());
+  RunBinary("Vector2::operator-", &Random::AnyVector2, &Random::AnyVector2,
+            std::minus<>());
   Run("Vector2::operator*=", [](Random& r, Digest& d) {
     Vector2 v = r.AnyVector2();
     d.Add(v *= r.Mixed());
   });
-  Run("Vector3::operator+", [](Random& r, Digest& d) {
-    const auto a = r.AnyVector3();
-    const auto b = r.AnyVector3();
-    d.Add(a + b);
-  });
-  Run("Vector3::operator-", [](Random& r, Digest& d) {
-    const auto a = r.AnyVector3();
-    const auto b = r.AnyVector3();
-    d.Add(a - b);
-  });
+  RunBinary("Vector3::operator+", &Random::AnyVector3, &Random::AnyVector3,
+            std::plus<>());
+  RunBinary("Vector3::operator-", &Random::AnyVector3, &Random::AnyVector3,
+            std::minus<>());
   Run("Vector3::operator-()",
       [](Random& r, Digest& d) { d.Add(-r.AnyVector3()); });
-  Run("Vector3::operator*", [](Random& r, Digest& d) {
-    const auto a = r.AnyVector3();
-    const auto b = r.Mixed();
-    d.Add(a * b);
-  });
-  Run("Vector3::operator/", [](Random& r, Digest& d) {
-    const auto a = r.AnyVector3();
-    const auto b = r.Mixed();
-    d.Add(a / b);
-  });
+  RunBinary("Vector3::operator*", &Random::AnyVector3, &Random::Mixed,
+            std::multiplies<>());
+  RunBinary("Vector3::operator/", &Random::AnyVector3, &Random::Mixed,
+            std::divides<>());
   Run("Vector3::operator+=", [](Random& r, Digest& d) {
     Vector3 v = r.AnyVector3();
     d.Add(v += r.AnyVector3());
@@ -298,16 +292,10 @@ void VectorOperations() {
     if (r.Coin()) b.y = -b.y;
     d.Add(a == b);
   });
-  Run("Vector3::Dot", [](Random& r, Digest& d) {
-    const auto a = r.AnyVector3();
-    const auto b = r.AnyVector3();
-    d.Add(a.Dot(b));
-  });
-  Run("Vector3::QuotientSum", [](Random& r, Digest& d) {
-    const auto a = r.AnyVector3();
-    const auto b = r.AnyVector3();
-    d.Add(a.QuotientSum(b));
-  });
+  RunBinary("Vector3::Dot", &Random::AnyVector3, &Random::AnyVector3,
+            [](const auto& a, const auto& b) { return a.Dot(b); });
+  RunBinary("Vector3::QuotientSum", &Random::AnyVector3, &Random::AnyVector3,
+            [](const auto& a, const auto& b) { return a.QuotientSum(b); });
   Run("Vector3::Length",
       [](Random& r, Digest& d) { d.Add(r.AnyVector3().Length()); });
   Run("Vector3::Normalize", [](Random& r, Digest& d) {
@@ -357,41 +345,23 @@ void QuaternionOperations() {
     d.Add(q.Rotate(angle, axis.x, axis.y, axis.z, v));
     d.Add(q);
   });
-  Run("Quaternion::operator*", [](Random& r, Digest& d) {
-    const auto a = r.AnyQuaternion();
-    const auto b = r.AnyQuaternion();
-    d.Add(a * b);
-  });
+  RunBinary("Quaternion::operator*", &Random::AnyQuaternion,
+            &Random::AnyQuaternion, std::multiplies<>());
   Run("Quaternion::operator*=", [](Random& r, Digest& d) {
     Quaternion q = r.AnyQuaternion();
     d.Add(q *= r.AnyQuaternion());
     d.Add(q *= q);
   });
-  Run("Quaternion::operator*(Vector3)", [](Random& r, Digest& d) {
-    const auto a = r.AnyQuaternion();
-    const auto b = r.AnyVector3();
-    d.Add(a * b);
-  });
-  Run("Quaternion::operator+", [](Random& r, Digest& d) {
-    const auto a = r.AnyQuaternion();
-    const auto b = r.AnyQuaternion();
-    d.Add(a + b);
-  });
-  Run("Quaternion::operator-", [](Random& r, Digest& d) {
-    const auto a = r.AnyQuaternion();
-    const auto b = r.AnyQuaternion();
-    d.Add(a - b);
-  });
-  Run("Quaternion::operator*(float)", [](Random& r, Digest& d) {
-    const auto a = r.AnyQuaternion();
-    const auto b = r.Mixed();
-    d.Add(a * b);
-  });
-  Run("Quaternion::operator/", [](Random& r, Digest& d) {
-    const auto a = r.AnyQuaternion();
-    const auto b = r.Mixed();
-    d.Add(a / b);
-  });
+  RunBinary("Quaternion::operator*(Vector3)", &Random::AnyQuaternion,
+            &Random::AnyVector3, std::multiplies<>());
+  RunBinary("Quaternion::operator+", &Random::AnyQuaternion,
+            &Random::AnyQuaternion, std::plus<>());
+  RunBinary("Quaternion::operator-", &Random::AnyQuaternion,
+            &Random::AnyQuaternion, std::minus<>());
+  RunBinary("Quaternion::operator*(float)", &Random::AnyQuaternion,
+            &Random::Mixed, std::multiplies<>());
+  RunBinary("Quaternion::operator/", &Random::AnyQuaternion, &Random::Mixed,
+            std::divides<>());
   Run("Quaternion::operator+=", [](Random& r, Digest& d) {
     Quaternion q = r.AnyQuaternion();
     d.Add(q += r.AnyQuaternion());
@@ -454,31 +424,16 @@ void MatrixOperations() {
   });
   Run("Matrix3::Transpose",
       [](Random& r, Digest& d) { d.Add(r.AnyMatrix3().Transpose()); });
-  Run("Matrix3::operator+", [](Random& r, Digest& d) {
-    const auto a = r.AnyMatrix3();
-    const auto b = r.AnyMatrix3();
-    d.Add(a + b);
-  });
-  Run("Matrix3::operator-", [](Random& r, Digest& d) {
-    const auto a = r.AnyMatrix3();
-    const auto b = r.AnyMatrix3();
-    d.Add(a - b);
-  });
-  Run("Matrix3::operator*(float)", [](Random& r, Digest& d) {
-    const auto a = r.AnyMatrix3();
-    const auto b = r.Mixed();
-    d.Add(a * b);
-  });
-  Run("Matrix3::operator*(Vector3)", [](Random& r, Digest& d) {
-    const auto a = r.AnyMatrix3();
-    const auto b = r.AnyVector3();
-    d.Add(a * b);
-  });
-  Run("Matrix3::operator*(Matrix3)", [](Random& r, Digest& d) {
-    const auto a = r.AnyMatrix3();
-    const auto b = r.AnyMatrix3();
-    d.Add(a * b);
-  });
+  RunBinary("Matrix3::operator+", &Random::AnyMatrix3, &Random::AnyMatrix3,
+            std::plus<>());
+  RunBinary("Matrix3::operator-", &Random::AnyMatrix3, &Random::AnyMatrix3,
+            std::minus<>());
+  RunBinary("Matrix3::operator*(float)", &Random::AnyMatrix3, &Random::Mixed,
+            std::multiplies<>());
+  RunBinary("Matrix3::operator*(Vector3)", &Random::AnyMatrix3,
+            &Random::AnyVector3, std::multiplies<>());
+  RunBinary("Matrix3::operator*(Matrix3)", &Random::AnyMatrix3,
+            &Random::AnyMatrix3, std::multiplies<>());
   Run("Matrix4::Orthonormalize", [](Random& r, Digest& d) {
     Matrix4 m = r.AnyMatrix4();
     if (r.Coin()) {
@@ -508,41 +463,20 @@ void MatrixOperations() {
   });
   Run("Matrix4::Transpose",
       [](Random& r, Digest& d) { d.Add(r.AnyMatrix4().Transpose()); });
-  Run("Matrix4::operator+", [](Random& r, Digest& d) {
-    const auto a = r.AnyMatrix4();
-    const auto b = r.AnyMatrix4();
-    d.Add(a + b);
-  });
-  Run("Matrix4::operator-", [](Random& r, Digest& d) {
-    const auto a = r.AnyMatrix4();
-    const auto b = r.AnyMatrix4();
-    d.Add(a - b);
-  });
-  Run("Matrix4::operator*(float)", [](Random& r, Digest& d) {
-    const auto a = r.AnyMatrix4();
-    const auto b = r.Mixed();
-    d.Add(a * b);
-  });
-  Run("Matrix4::operator*(Vector4)", [](Random& r, Digest& d) {
-    const auto a = r.AnyMatrix4();
-    const auto b = r.AnyVector4();
-    d.Add(a * b);
-  });
-  Run("Matrix4::operator*(Matrix4)", [](Random& r, Digest& d) {
-    const auto a = r.AnyMatrix4();
-    const auto b = r.AnyMatrix4();
-    d.Add(a * b);
-  });
-  Run("Matrix4::Multiply", [](Random& r, Digest& d) {
-    const auto a = r.AnyMatrix4();
-    const auto b = r.AnyMatrix4();
-    d.Add(a.Multiply(b));
-  });
-  Run("Matrix4::PreMultiply", [](Random& r, Digest& d) {
-    const auto a = r.AnyMatrix4();
-    const auto b = r.AnyMatrix4();
-    d.Add(a.PreMultiply(b));
-  });
+  RunBinary("Matrix4::operator+", &Random::AnyMatrix4, &Random::AnyMatrix4,
+            std::plus<>());
+  RunBinary("Matrix4::operator-", &Random::AnyMatrix4, &Random::AnyMatrix4,
+            std::minus<>());
+  RunBinary("Matrix4::operator*(float)", &Random::AnyMatrix4, &Random::Mixed,
+            std::multiplies<>());
+  RunBinary("Matrix4::operator*(Vector4)", &Random::AnyMatrix4,
+            &Random::AnyVector4, std::multiplies<>());
+  RunBinary("Matrix4::operator*(Matrix4)", &Random::AnyMatrix4,
+            &Random::AnyMatrix4, std::multiplies<>());
+  RunBinary("Matrix4::Multiply", &Random::AnyMatrix4, &Random::AnyMatrix4,
+            [](const auto& a, const auto& b) { return a.Multiply(b); });
+  RunBinary("Matrix4::PreMultiply", &Random::AnyMatrix4, &Random::AnyMatrix4,
+            [](const auto& a, const auto& b) { return a.PreMultiply(b); });
 }
 
 void RotateVectorOperations() {
