@@ -37,14 +37,18 @@ Quaternion& Quaternion::Normalize() {
 
 Matrix3 Quaternion::ToMatrix() const {
   const double qw = Wide(w), qx = Wide(x), qy = Wide(y), qz = Wide(z);
-  return Matrix3{
-      {Rounded(1.0 - (qy * qy + qz * qz) * 2.0),
-       Rounded((qx * qy - qw * qz) * 2.0), Rounded((qx * qz + qw * qy) * 2.0),
-       Rounded((qx * qy + qw * qz) * 2.0),
-       Rounded(1.0 - (qx * qx + qz * qz) * 2.0),
-       Rounded((qy * qz - qw * qx) * 2.0), Rounded((qx * qz - qw * qy) * 2.0),
-       Rounded((qy * qz + qw * qx) * 2.0),
-       Rounded(1.0 - (qx * qx + qy * qy) * 2.0)}};
+  // clang-format off
+  return Matrix3{{
+      Rounded(1.0 - (qy * qy + qz * qz) * 2.0),
+      Rounded((qx * qy - qw * qz) * 2.0),
+      Rounded((qx * qz + qw * qy) * 2.0),
+      Rounded((qx * qy + qw * qz) * 2.0),
+      Rounded(1.0 - (qx * qx + qz * qz) * 2.0),
+      Rounded((qy * qz - qw * qx) * 2.0),
+      Rounded((qx * qz - qw * qy) * 2.0),
+      Rounded((qy * qz + qw * qx) * 2.0),
+      Rounded(1.0 - (qx * qx + qy * qy) * 2.0)}};
+  // clang-format on
 }
 
 Vector3 Quaternion::Rotate(float angle, float ax, float ay, float az,
