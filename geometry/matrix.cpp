@@ -29,6 +29,12 @@ void ElementWise(const float (&a)[n], const float (&b)[n], float (&result)[n],
   for (int k = 0; k < n; ++k) result[k] = Rounded(op(Wide(a[k]), Wide(b[k])));
 }
 
+// result[k] = a[k] * s for every element, rounded once.
+template <int n>
+void Scaled(const float (&a)[n], float s, float (&result)[n]) {
+  for (int k = 0; k < n; ++k) result[k] = Rounded(Wide(a[k]) * Wide(s));
+}
+
 // a * b for n x n matrices stored as n groups of n: element n*i + j sums
 // a[n*i + k] * b[n*k + j] over k in increasing order, rounded once.
 template <int n>
@@ -118,8 +124,7 @@ Matrix3 Matrix3::operator-(const Matrix3& other) const {
 
 Matrix3 Matrix3::operator*(float s) const {
   Matrix3 r;
-  const double scale = Wide(s);
-  ElementWise(m, m, r.m, [scale](double a, double) { return a * scale; });
+  Scaled(m, s, r.m);
   return r;
 }
 
@@ -197,8 +202,7 @@ Matrix4 Matrix4::operator-(const Matrix4& other) const {
 
 Matrix4 Matrix4::operator*(float s) const {
   Matrix4 r;
-  const double scale = Wide(s);
-  ElementWise(m, m, r.m, [scale](double a, double) { return a * scale; });
+  Scaled(m, s, r.m);
   return r;
 }
 
