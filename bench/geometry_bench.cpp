@@ -131,8 +131,10 @@ Eigen::Matrix4f ToEigen(const geometry::Matrix4& m) {
   return r;
 }
 
-// Defines <Op>/geometry, <Op>/glm and <Op>/eigen from the input makers and
-// the operation, each written once per library.
+// Defines <Op>/<library> from the input makers and the operation applied to
+// item i. For this library, <Op>/geometry_single calls the operation on one
+// item at a time where <Op>/geometry calls it once over whole arrays; an
+// operation without an array form has only <Op>/geometry, one item at a time.
 #define GEOMETRY_BENCH(op, lib, make_inputs, body) \
   void op##_##lib(benchmark::State& state) {       \
     make_inputs;                                   \
@@ -141,15 +143,26 @@ Eigen::Matrix4f ToEigen(const geometry::Matrix4& m) {
   }                                                \
   BENCHMARK(op##_##lib)->Name(#op "/" #lib)
 
+// Defines <Op>/geometry as one call of the operation over all the arrays.
+#define GEOMETRY_BATCH_BENCH(op, make_inputs, call)       \
+  void op##_geometry(benchmark::State& state) {           \
+    make_inputs;                                          \
+    for (auto _ : state) {                                \
+      call;                                               \
+      benchmark::ClobberMemory();                         \
+    }                                                     \
+    state.SetItemsProcessed(state.iterations() * kItems); \
+    benchmark::DoNotOptimize(out.data());                 \
+  }                                                       \
+  BENCHMARK(op##_geometry)->Name(#op "/geometry")
+
 // Matrix products.
-GEOMETRY_BENCH(M4xM4, geometry, auto a = Make<geometry::Matrix4>([](int i) {
-                                  return In().M4(i);
-                                });
-               auto b = Make<geometry::Matrix4>([](int i) {
-                 return In().M4(i, 5);
-               });
-               std::vector<geometry::Matrix4> out(kItems);
-               Escape(a, b, out), out[i] = a[i] * b[i]);
+GEOMETRY_BENCH(
+    M4xM4, geometry_single,
+    auto a = Make<geometry::Matrix4>([](int i) { return In().M4(i); });
+    auto b = Make<geometry::Matrix4>([](int i) { return In().M4(i, 5); });
+    std::vector<geometry::Matrix4> out(kItems);
+    Escape(a, b, out), out[i] = a[i] * b[i]);
 GEOMETRY_BENCH(M4xM4, glm, auto a = Make<glm::mat4>([](int i) {
                              return ToGlm(In().M4(i));
                            });
@@ -167,14 +180,12 @@ GEOMETRY_BENCH(M4xM4, eigen, auto a = Make<Eigen::Matrix4f>([](int i) {
                std::vector<Eigen::Matrix4f> out(kItems);
                Escape(a, b, out), out[i] = a[i] * b[i]);
 
-GEOMETRY_BENCH(M4xV4, geometry, auto a = Make<geometry::Matrix4>([](int i) {
-                                  return In().M4(i);
-                                });
-               auto v = Make<geometry::Vector4>([](int i) {
-                 return In().V4(i);
-               });
-               std::vector<geometry::Vector4> out(kItems);
-               Escape(a, v, out), out[i] = a[i] * v[i]);
+GEOMETRY_BENCH(
+    M4xV4, geometry_single,
+    auto a = Make<geometry::Matrix4>([](int i) { return In().M4(i); });
+    auto v = Make<geometry::Vector4>([](int i) { return In().V4(i); });
+    std::vector<geometry::Vector4> out(kItems);
+    Escape(a, v, out), out[i] = a[i] * v[i]);
 GEOMETRY_BENCH(M4xV4, glm, auto a = Make<glm::mat4>([](int i) {
                              return ToGlm(In().M4(i));
                            });
@@ -192,14 +203,12 @@ GEOMETRY_BENCH(M4xV4, eigen, auto a = Make<Eigen::Matrix4f>([](int i) {
                std::vector<Eigen::Vector4f> out(kItems);
                Escape(a, v, out), out[i] = a[i] * v[i]);
 
-GEOMETRY_BENCH(M3xM3, geometry, auto a = Make<geometry::Matrix3>([](int i) {
-                                  return In().M3(i);
-                                });
-               auto b = Make<geometry::Matrix3>([](int i) {
-                 return In().M3(i, 5);
-               });
-               std::vector<geometry::Matrix3> out(kItems);
-               Escape(a, b, out), out[i] = a[i] * b[i]);
+GEOMETRY_BENCH(
+    M3xM3, geometry_single,
+    auto a = Make<geometry::Matrix3>([](int i) { return In().M3(i); });
+    auto b = Make<geometry::Matrix3>([](int i) { return In().M3(i, 5); });
+    std::vector<geometry::Matrix3> out(kItems);
+    Escape(a, b, out), out[i] = a[i] * b[i]);
 GEOMETRY_BENCH(M3xM3, glm, auto a = Make<glm::mat3>([](int i) {
                              return ToGlm(In().M3(i));
                            });
@@ -217,14 +226,12 @@ GEOMETRY_BENCH(M3xM3, eigen, auto a = Make<Eigen::Matrix3f>([](int i) {
                std::vector<Eigen::Matrix3f> out(kItems);
                Escape(a, b, out), out[i] = a[i] * b[i]);
 
-GEOMETRY_BENCH(M3xV3, geometry, auto a = Make<geometry::Matrix3>([](int i) {
-                                  return In().M3(i);
-                                });
-               auto v = Make<geometry::Vector3>([](int i) {
-                 return In().V3(i);
-               });
-               std::vector<geometry::Vector3> out(kItems);
-               Escape(a, v, out), out[i] = a[i] * v[i]);
+GEOMETRY_BENCH(
+    M3xV3, geometry_single,
+    auto a = Make<geometry::Matrix3>([](int i) { return In().M3(i); });
+    auto v = Make<geometry::Vector3>([](int i) { return In().V3(i); });
+    std::vector<geometry::Vector3> out(kItems);
+    Escape(a, v, out), out[i] = a[i] * v[i]);
 GEOMETRY_BENCH(M3xV3, glm, auto a = Make<glm::mat3>([](int i) {
                              return ToGlm(In().M3(i));
                            });
@@ -243,14 +250,12 @@ GEOMETRY_BENCH(M3xV3, eigen, auto a = Make<Eigen::Matrix3f>([](int i) {
                Escape(a, v, out), out[i] = a[i] * v[i]);
 
 // Quaternions.
-GEOMETRY_BENCH(QxQ, geometry, auto a = Make<geometry::Quaternion>([](int i) {
-                                return In().Q(i);
-                              });
-               auto b = Make<geometry::Quaternion>([](int i) {
-                 return In().Q(i, 4);
-               });
-               std::vector<geometry::Quaternion> out(kItems);
-               Escape(a, b, out), out[i] = a[i] * b[i]);
+GEOMETRY_BENCH(
+    QxQ, geometry_single,
+    auto a = Make<geometry::Quaternion>([](int i) { return In().Q(i); });
+    auto b = Make<geometry::Quaternion>([](int i) { return In().Q(i, 4); });
+    std::vector<geometry::Quaternion> out(kItems);
+    Escape(a, b, out), out[i] = a[i] * b[i]);
 GEOMETRY_BENCH(QxQ, glm,
                auto a = Make<glm::quat>([](int i) { return ToGlm(In().Q(i)); });
                auto b = Make<glm::quat>([](int i) {
@@ -267,7 +272,7 @@ GEOMETRY_BENCH(QxQ, eigen, auto a = Make<Eigen::Quaternionf>([](int i) {
                std::vector<Eigen::Quaternionf> out(kItems);
                Escape(a, b, out), out[i] = a[i] * b[i]);
 
-GEOMETRY_BENCH(QuatToMatrix, geometry,
+GEOMETRY_BENCH(QuatToMatrix, geometry_single,
                auto a = Make<geometry::Quaternion>([](int i) {
                  return In().Q(i);
                });
@@ -287,8 +292,8 @@ GEOMETRY_BENCH(QuatToMatrix, eigen,
 // A vector rotated by an angle about a unit axis, through a quaternion.
 GEOMETRY_BENCH(
     QuatRotate, geometry, auto axis = Make<geometry::Vector3>([](int i) {
-                            return In().V3(i, 3).Normalize();
-                          });
+                                   return In().V3(i, 3).Normalize();
+                                 });
     auto v = Make<geometry::Vector3>([](int i) { return In().V3(i); });
     std::vector<geometry::Vector3> out(kItems);
     Escape(axis, v, out), geometry::Quaternion q;
@@ -312,15 +317,13 @@ GEOMETRY_BENCH(
     out[i] = Eigen::Quaternionf(Eigen::AngleAxisf(In().F(6, i) * 3, axis[i])) *
              v[i]);
 
-GEOMETRY_BENCH(Slerp, geometry, auto a = Make<geometry::Quaternion>([](int i) {
-                                  return In().Q(i);
-                                });
-               auto b = Make<geometry::Quaternion>([](int i) {
-                 return In().Q(i, 4);
-               });
-               std::vector<geometry::Quaternion> out(kItems);
-               Escape(a, b, out),
-               geometry::Slerp(a[i], b[i], In().F(8, i) * 0.5f + 0.5f, out[i]));
+GEOMETRY_BENCH(
+    Slerp, geometry,
+    auto a = Make<geometry::Quaternion>([](int i) { return In().Q(i); });
+    auto b = Make<geometry::Quaternion>([](int i) { return In().Q(i, 4); });
+    std::vector<geometry::Quaternion> out(kItems);
+    Escape(a, b, out),
+    geometry::Slerp(a[i], b[i], In().F(8, i) * 0.5f + 0.5f, out[i]));
 GEOMETRY_BENCH(Slerp, glm,
                auto a = Make<glm::quat>([](int i) { return ToGlm(In().Q(i)); });
                auto b = Make<glm::quat>([](int i) {
@@ -340,7 +343,7 @@ GEOMETRY_BENCH(Slerp, eigen, auto a = Make<Eigen::Quaternionf>([](int i) {
                out[i] = a[i].slerp(In().F(8, i) * 0.5f + 0.5f, b[i]));
 
 // Vectors.
-GEOMETRY_BENCH(Normalize3, geometry,
+GEOMETRY_BENCH(Normalize3, geometry_single,
                auto v = Make<geometry::Vector3>([](int i) {
                  return In().V3(i);
                });
@@ -357,9 +360,10 @@ GEOMETRY_BENCH(Normalize3, eigen, auto v = Make<Eigen::Vector3f>([](int i) {
                std::vector<Eigen::Vector3f> out(kItems);
                Escape(v, out), out[i] = v[i].normalized());
 
-GEOMETRY_BENCH(Length3, geometry, auto v = Make<geometry::Vector3>([](int i) {
-                                    return In().V3(i);
-                                  });
+GEOMETRY_BENCH(Length3, geometry_single,
+               auto v = Make<geometry::Vector3>([](int i) {
+                 return In().V3(i);
+               });
                std::vector<float> out(kItems);
                Escape(v, out), out[i] = v[i].Length());
 GEOMETRY_BENCH(Length3, glm, auto v = Make<glm::vec3>([](int i) {
@@ -373,14 +377,12 @@ GEOMETRY_BENCH(Length3, eigen, auto v = Make<Eigen::Vector3f>([](int i) {
                std::vector<float> out(kItems);
                Escape(v, out), out[i] = v[i].norm());
 
-GEOMETRY_BENCH(Cross, geometry, auto a = Make<geometry::Vector3>([](int i) {
-                                  return In().V3(i);
-                                });
-               auto b = Make<geometry::Vector3>([](int i) {
-                 return In().V3(i, 3);
-               });
-               std::vector<geometry::Vector3> out(kItems);
-               Escape(a, b, out), out[i] = geometry::Cross(a[i], b[i]));
+GEOMETRY_BENCH(
+    Cross, geometry_single,
+    auto a = Make<geometry::Vector3>([](int i) { return In().V3(i); });
+    auto b = Make<geometry::Vector3>([](int i) { return In().V3(i, 3); });
+    std::vector<geometry::Vector3> out(kItems);
+    Escape(a, b, out), out[i] = geometry::Cross(a[i], b[i]));
 GEOMETRY_BENCH(Cross, glm, auto a = Make<glm::vec3>([](int i) {
                              return ToGlm(In().V3(i));
                            });
@@ -399,7 +401,7 @@ GEOMETRY_BENCH(Cross, eigen, auto a = Make<Eigen::Vector3f>([](int i) {
                Escape(a, b, out), out[i] = a[i].cross(b[i]));
 
 GEOMETRY_BENCH(
-    Dot3, geometry,
+    Dot3, geometry_single,
     auto a = Make<geometry::Vector3>([](int i) { return In().V3(i); });
     auto b = Make<geometry::Vector3>([](int i) { return In().V3(i, 3); });
     std::vector<float> out(kItems); Escape(a, b, out), out[i] = a[i].Dot(b[i]));
@@ -435,7 +437,7 @@ GEOMETRY_BENCH(Perspective, glm, std::vector<glm::mat4> out(kItems);
                                          In().F(11, i) + 1.5f,
                                          In().F(12, i) * 50 + 100));
 
-GEOMETRY_BENCH(Orthonormalize3, geometry,
+GEOMETRY_BENCH(Orthonormalize3, geometry_single,
                auto a = Make<geometry::Matrix3>([](int i) {
                  return In().M3(i);
                });
@@ -463,6 +465,68 @@ GEOMETRY_BENCH(Transpose4, eigen, auto a = Make<Eigen::Matrix4f>([](int i) {
                                   });
                std::vector<Eigen::Matrix4f> out(kItems);
                Escape(a, out), out[i] = a[i].transpose());
+
+// The same operations over whole arrays, one call each: what a caller with
+// arrays of items writes.
+GEOMETRY_BATCH_BENCH(
+    Dot3, auto a = Make<geometry::Vector3>([](int i) { return In().V3(i); });
+    auto b = Make<geometry::Vector3>([](int i) { return In().V3(i, 3); });
+    std::vector<float> out(kItems);
+    Escape(a, b, out), geometry::Dot(a, b, out));
+GEOMETRY_BATCH_BENCH(
+    Cross, auto a = Make<geometry::Vector3>([](int i) { return In().V3(i); });
+    auto b = Make<geometry::Vector3>([](int i) { return In().V3(i, 3); });
+    std::vector<geometry::Vector3> out(kItems);
+    Escape(a, b, out), geometry::Cross(a, b, out));
+GEOMETRY_BATCH_BENCH(Length3, auto v = Make<geometry::Vector3>([](int i) {
+                                return In().V3(i);
+                              });
+                     std::vector<float> out(kItems);
+                     Escape(v, out), geometry::Length(v, out));
+GEOMETRY_BATCH_BENCH(Normalize3, auto v = Make<geometry::Vector3>([](int i) {
+                                   return In().V3(i);
+                                 });
+                     std::vector<geometry::Vector3> out(kItems);
+                     Escape(v, out), out = v; geometry::Normalize(out));
+
+GEOMETRY_BATCH_BENCH(
+    M4xM4, auto a = Make<geometry::Matrix4>([](int i) { return In().M4(i); });
+    auto b = Make<geometry::Matrix4>([](int i) { return In().M4(i, 5); });
+    std::vector<geometry::Matrix4> out(kItems);
+    Escape(a, b, out), geometry::Multiply(a, b, out));
+GEOMETRY_BATCH_BENCH(
+    M4xV4, auto a = Make<geometry::Matrix4>([](int i) { return In().M4(i); });
+    auto v = Make<geometry::Vector4>([](int i) { return In().V4(i); });
+    std::vector<geometry::Vector4> out(kItems);
+    Escape(a, v, out), geometry::Multiply(a, v, out));
+GEOMETRY_BATCH_BENCH(
+    M3xM3, auto a = Make<geometry::Matrix3>([](int i) { return In().M3(i); });
+    auto b = Make<geometry::Matrix3>([](int i) { return In().M3(i, 5); });
+    std::vector<geometry::Matrix3> out(kItems);
+    Escape(a, b, out), geometry::Multiply(a, b, out));
+GEOMETRY_BATCH_BENCH(
+    M3xV3, auto a = Make<geometry::Matrix3>([](int i) { return In().M3(i); });
+    auto v = Make<geometry::Vector3>([](int i) { return In().V3(i); });
+    std::vector<geometry::Vector3> out(kItems);
+    Escape(a, v, out), geometry::Multiply(a, v, out));
+GEOMETRY_BATCH_BENCH(Orthonormalize3,
+                     auto a = Make<geometry::Matrix3>([](int i) {
+                       return In().M3(i);
+                     });
+                     std::vector<geometry::Matrix3> out(kItems);
+                     Escape(a, out), out = a; geometry::Orthonormalize(out));
+
+GEOMETRY_BATCH_BENCH(
+    QxQ, auto a = Make<geometry::Quaternion>([](int i) { return In().Q(i); });
+    auto b = Make<geometry::Quaternion>([](int i) { return In().Q(i, 4); });
+    std::vector<geometry::Quaternion> out(kItems);
+    Escape(a, b, out), geometry::Multiply(a, b, out));
+GEOMETRY_BATCH_BENCH(QuatToMatrix,
+                     auto a = Make<geometry::Quaternion>([](int i) {
+                       return In().Q(i);
+                     });
+                     std::vector<geometry::Matrix3> out(kItems);
+                     Escape(a, out), geometry::ToMatrix(a, out));
 
 }  // namespace
 

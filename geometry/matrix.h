@@ -13,6 +13,10 @@
 #include "geometry/config.h"
 #include "geometry/vector.h"
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace geometry {
 
 /// A 3x3 matrix of nine floats; row k (m[3k..3k+2]) is the image of the k-th
@@ -97,44 +101,115 @@ struct GEOMETRY_API Matrix4 {
   Matrix4 PreMultiply(const Matrix4& other) const;
 };
 
+/// @name Arrays of matrices
+/// As for the arrays of vectors: items 0 to n - 1, n the length of the
+/// shortest array, which is returned; results bit for bit those of the single
+/// operation; an output may be the same array as an input, but must not
+/// overlap it otherwise.
+/// @{
+
+/// out[i] = a[i] * b[i].
+GEOMETRY_API std::size_t Multiply(std::span<const Matrix3> a,
+                                  std::span<const Matrix3> b,
+                                  std::span<Matrix3> out);
+/// out[i] = m[i] * v[i].
+GEOMETRY_API std::size_t Multiply(std::span<const Matrix3> m,
+                                  std::span<const Vector3> v,
+                                  std::span<Vector3> out);
+/// out[i] = a[i] * b[i].
+GEOMETRY_API std::size_t Multiply(std::span<const Matrix4> a,
+                                  std::span<const Matrix4> b,
+                                  std::span<Matrix4> out);
+/// out[i] = m[i] * v[i].
+GEOMETRY_API std::size_t Multiply(std::span<const Matrix4> m,
+                                  std::span<const Vector4> v,
+                                  std::span<Vector4> out);
+/// m[i].Orthonormalize() for every item, in place.
+GEOMETRY_API std::size_t Orthonormalize(std::span<Matrix3> m);
+/// @}
+
+/// @cond detail
+namespace detail {
+
+// The products with a vector, one element at a time: v.x * group 0 +
+// v.y * group 1 + ..., added in that order, rounded once per element.
+template <typename Store = Kept>
+GEOMETRY_ALWAYS_INLINE inline Vector3 TransformOf(const Matrix3& a,
+                                                  const Vector3& v) {
+  const float* m = a.m;
+  const double x = Wide(v.x), y = Wide(v.y), z = Wide(v.z);
+  return {Rounded<Store>((x * Wide(m[0]) + y * Wide(m[3])) + z * Wide(m[6])),
+          Rounded<Store>((x * Wide(m[1]) + y * Wide(m[4])) + z * Wide(m[7])),
+          Rounded<Store>((x * Wide(m[2]) + y * Wide(m[5])) + z * Wide(m[8]))};
+}
+
+template <typename Store = Kept>
+GEOMETRY_ALWAYS_INLINE inline Vector4 TransformOf(const Matrix4& a,
+                                                  const Vector4& v) {
+  const float* m = a.m;
+  const double x = Wide(v.x), y = Wide(v.y), z = Wide(v.z), w = Wide(v.w);
+  return {Rounded<Store>(((x * Wide(m[0]) + y * Wide(m[4])) + z * Wide(m[8])) +
+                         w * Wide(m[12])),
+          Rounded<Store>(((x * Wide(m[1]) + y * Wide(m[5])) + z * Wide(m[9])) +
+                         w * Wide(m[13])),
+          Rounded<Store>(((x * Wide(m[2]) + y * Wide(m[6])) + z * Wide(m[10])) +
+                         w * Wide(m[14])),
+          Rounded<Store>(((x * Wide(m[3]) + y * Wide(m[7])) + z * Wide(m[11])) +
+                         w * Wide(m[15]))};
+}
+
+}  // namespace detail
+/// @endcond
+
 // Inline definitions of the products with a vector, compiled with the
 // caller's flags; their roundings are opaque to them (README, "Determinism").
 
 inline Vector3 Matrix3::operator*(const Vector3& v) const {
-  using detail::Rounded, detail::Wide;
-  const double x = Wide(v.x), y = Wide(v.y), z = Wide(v.z);
-  return {Rounded((x * Wide(m[0]) + y * Wide(m[3])) + z * Wide(m[6])),
-          Rounded((x * Wide(m[1]) + y * Wide(m[4])) + z * Wide(m[7])),
-          Rounded((x * Wide(m[2]) + y * Wide(m[5])) + z * Wide(m[8]))};
+  return detail::TransformOf(*this, v);
 }
 
 inline Vector4 Matrix4::operator*(const Vector4& v) const {
+#if defined(__SSE2__) && defined(__SSE2_MATH__)
+  // The four components are independent lanes of the same sum, run two or
+  // four at a time without changing one of them. Every product is of two
+  // floats, exact in double, so a multiply-add the caller's flags may make of
+  // one gives the same result.
   using detail::Wide;
-#if defined(__GNUC__)
-  // The four components are independent lanes of the same sum; vector
-  // extensions run them together without changing one of them.
-  typedef double Lanes __attribute__((vector_size(32)));
-  typedef float FloatLanes __attribute__((vector_size(16)));
-  FloatLanes group[4];
-  __builtin_memcpy(group, m, sizeof group);
-  const Lanes sums = ((Wide(v.x) * __builtin_convertvector(group[0], Lanes) +
-                       Wide(v.y) * __builtin_convertvector(group[1], Lanes)) +
-                      Wide(v.z) * __builtin_convertvector(group[2], Lanes)) +
-                     Wide(v.w) * __builtin_convertvector(group[3], Lanes);
-  const FloatLanes r =
-      detail::Opaque(__builtin_convertvector(sums, FloatLanes));
-  return {r[0], r[1], r[2], r[3]};
+#if defined(__AVX__)
+  const __m256d x = _mm256_set1_pd(Wide(v.x)), y = _mm256_set1_pd(Wide(v.y));
+  const __m256d z = _mm256_set1_pd(Wide(v.z)), w = _mm256_set1_pd(Wide(v.w));
+  const auto group = [this](int k) {
+    return _mm256_cvtps_pd(_mm_loadu_ps(m + 4 * k));
+  };
+  const __m256d sums = _mm256_add_pd(
+      _mm256_add_pd(
+          _mm256_add_pd(_mm256_mul_pd(x, group(0)), _mm256_mul_pd(y, group(1))),
+          _mm256_mul_pd(z, group(2))),
+      _mm256_mul_pd(w, group(3)));
+  const __m128 r = detail::Opaque(_mm256_cvtpd_ps(sums));
 #else
-  using detail::Rounded;
-  const double x = Wide(v.x), y = Wide(v.y), z = Wide(v.z), w = Wide(v.w);
-  return {Rounded(((x * Wide(m[0]) + y * Wide(m[4])) + z * Wide(m[8])) +
-                  w * Wide(m[12])),
-          Rounded(((x * Wide(m[1]) + y * Wide(m[5])) + z * Wide(m[9])) +
-                  w * Wide(m[13])),
-          Rounded(((x * Wide(m[2]) + y * Wide(m[6])) + z * Wide(m[10])) +
-                  w * Wide(m[14])),
-          Rounded(((x * Wide(m[3]) + y * Wide(m[7])) + z * Wide(m[11])) +
-                  w * Wide(m[15]))};
+  const __m128d x = _mm_set1_pd(Wide(v.x)), y = _mm_set1_pd(Wide(v.y));
+  const __m128d z = _mm_set1_pd(Wide(v.z)), w = _mm_set1_pd(Wide(v.w));
+  // Elements 4k + 2h and 4k + 2h + 1, widened straight from memory.
+  const auto pair = [this](int k, int h) {
+    return _mm_cvtps_pd(_mm_castsi128_ps(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + 4 * k + 2 * h))));
+  };
+  __m128d sums[2];
+  for (int h = 0; h < 2; ++h) {
+    sums[h] = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(x, pair(0, h)),
+                                               _mm_mul_pd(y, pair(1, h))),
+                                    _mm_mul_pd(z, pair(2, h))),
+                         _mm_mul_pd(w, pair(3, h)));
+  }
+  const __m128 r = detail::Opaque(
+      _mm_movelh_ps(_mm_cvtpd_ps(sums[0]), _mm_cvtpd_ps(sums[1])));
+#endif
+  Vector4 result;
+  _mm_storeu_ps(&result.x, r);
+  return result;
+#else
+  return detail::TransformOf(*this, v);
 #endif
 }
 

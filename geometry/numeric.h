@@ -55,17 +55,39 @@ GEOMETRY_ALWAYS_INLINE constexpr double Wide(float f) {
   return static_cast<double>(f);
 }
 
+// How a formula hands on what it rounds. Kept, the default, passes every
+// rounded float and every guarded product through Opaque(): for code that is
+// inlined into callers' code and compiled with their flags. Plain is the bare
+// conversion, for the library's own loops over arrays, which compile with the
+// library's flags (no contraction) and where items must be free to run side
+// by side in vector registers; the tests and the corpus compare every such
+// loop with the Kept form, bit for bit, under every compiler and flag set.
+struct Kept {
+  template <typename T>
+  GEOMETRY_ALWAYS_INLINE static T Hold(T value) {
+    return Opaque(value);
+  }
+};
+struct Plain {
+  template <typename T>
+  GEOMETRY_ALWAYS_INLINE static T Hold(T value) {
+    return value;
+  }
+};
+
 // A double result rounded to float once, on store.
+template <typename Store = Kept>
 GEOMETRY_ALWAYS_INLINE inline float Rounded(double d) {
-  return Opaque(static_cast<float>(d));
+  return Store::Hold(static_cast<float>(d));
 }
 
 // A double product that is added to something next, kept from being fused
 // with that addition into a multiply-add (which would skip its rounding).
 // Only a product with a factor that is itself a double result needs this: a
 // product of two floats is exact in double, so fusing it changes nothing.
+template <typename Store = Kept>
 GEOMETRY_ALWAYS_INLINE inline double Unfused(double product) {
-  return Opaque(product);
+  return Store::Hold(product);
 }
 
 // Single-precision functions: widen, apply the double-precision standard

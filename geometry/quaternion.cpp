@@ -1,10 +1,12 @@
 #include "geometry/quaternion.h"
 
+#include "geometry/kernels.h"
 #include "geometry/matrix.h"
 #include "geometry/numeric.h"
 
 namespace geometry {
 
+using detail::Plain;
 using detail::Rounded;
 using detail::SingleAcos;
 using detail::SingleCos;
@@ -35,21 +37,53 @@ Quaternion& Quaternion::Normalize() {
   return *this;
 }
 
-Matrix3 Quaternion::ToMatrix() const {
-  const double qw = Wide(w), qx = Wide(x), qy = Wide(y), qz = Wide(z);
+namespace {
+
+template <typename Store = detail::Kept>
+GEOMETRY_ALWAYS_INLINE inline Matrix3 MatrixOf(const Quaternion& q) {
+  const double qw = Wide(q.w), qx = Wide(q.x), qy = Wide(q.y), qz = Wide(q.z);
   // clang-format off
   return Matrix3{{
-      Rounded(1.0 - (qy * qy + qz * qz) * 2.0),
-      Rounded((qx * qy - qw * qz) * 2.0),
-      Rounded((qx * qz + qw * qy) * 2.0),
-      Rounded((qx * qy + qw * qz) * 2.0),
-      Rounded(1.0 - (qx * qx + qz * qz) * 2.0),
-      Rounded((qy * qz - qw * qx) * 2.0),
-      Rounded((qx * qz - qw * qy) * 2.0),
-      Rounded((qy * qz + qw * qx) * 2.0),
-      Rounded(1.0 - (qx * qx + qy * qy) * 2.0)}};
+      Rounded<Store>(1.0 - (qy * qy + qz * qz) * 2.0),
+      Rounded<Store>((qx * qy - qw * qz) * 2.0),
+      Rounded<Store>((qx * qz + qw * qy) * 2.0),
+      Rounded<Store>((qx * qy + qw * qz) * 2.0),
+      Rounded<Store>(1.0 - (qx * qx + qz * qz) * 2.0),
+      Rounded<Store>((qy * qz - qw * qx) * 2.0),
+      Rounded<Store>((qx * qz - qw * qy) * 2.0),
+      Rounded<Store>((qy * qz + qw * qx) * 2.0),
+      Rounded<Store>(1.0 - (qx * qx + qy * qy) * 2.0)}};
   // clang-format on
 }
+
+GEOMETRY_KERNEL void ProductKernel(const Quaternion* a, const Quaternion* b,
+                                   Quaternion* out, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = detail::ProductOf<Plain>(a[i], b[i]);
+}
+
+GEOMETRY_KERNEL void MatrixKernel(const Quaternion* q, Matrix3* out,
+                                  std::size_t n) {
+  // Blocks of items, each element in its own array, so that the items of a
+  // block run side by side in vector registers.
+  constexpr std::size_t kBlock = 16;
+  std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    float e[9][kBlock];
+    for (std::size_t j = 0; j < kBlock; ++j) {
+      const Matrix3 r = MatrixOf<Plain>(q[i + j]);
+      for (int k = 0; k < 9; ++k) e[k][j] = r.m[k];
+    }
+    for (std::size_t j = 0; j < kBlock; ++j) {
+      for (int k = 0; k < 9; ++k) out[i + j].m[k] = e[k][j];
+    }
+  }
+  for (; i < n; ++i) out[i] = MatrixOf<Plain>(q[i]);
+}
+
+}  // namespace
+
+Matrix3 Quaternion::ToMatrix() const { return MatrixOf(*this); }
 
 Vector3 Quaternion::Rotate(float angle, float ax, float ay, float az,
                            Vector3 v) {
@@ -118,6 +152,19 @@ void Slerp(const Quaternion& from, const Quaternion& to, float t,
   const Quaternion b = to * SingleSin(Rounded(Wide(theta) * Wide(t)));
   const Quaternion a = from * SingleSin(Rounded((1.0 - Wide(t)) * Wide(theta)));
   result = (a + b) / sigma;
+}
+
+std::size_t Multiply(std::span<const Quaternion> a,
+                     std::span<const Quaternion> b, std::span<Quaternion> out) {
+  const std::size_t n = detail::Shortest(a, b, out);
+  ProductKernel(a.data(), b.data(), out.data(), n);
+  return n;
+}
+
+std::size_t ToMatrix(std::span<const Quaternion> q, std::span<Matrix3> out) {
+  const std::size_t n = detail::Shortest(q, out);
+  MatrixKernel(q.data(), out.data(), n);
+  return n;
 }
 
 }  // namespace geometry

@@ -23,12 +23,14 @@ struct GEOMETRY_API Quaternion {
   float z = 0.0f;  ///< Vector part, z.
 
   /// (0, 0, 1, 0): not the identity rotation.
-  constexpr Quaternion() = default;
+  GEOMETRY_ALWAYS_INLINE constexpr Quaternion() = default;
   /// (w, v.x, v.y, v.z).
-  constexpr Quaternion(float qw, Vector3 v) : w(qw), x(v.x), y(v.y), z(v.z) {}
+  GEOMETRY_ALWAYS_INLINE constexpr Quaternion(float qw, Vector3 v)
+      : w(qw), x(v.x), y(v.y), z(v.z) {}
   /// (w, x, y, z), scalar first: Quaternion(0, 0, 0, 1) is the pure
   /// quaternion of the vector (0, 0, 1).
-  constexpr Quaternion(float qw, float qx, float qy, float qz)
+  GEOMETRY_ALWAYS_INLINE constexpr Quaternion(float qw, float qx, float qy,
+                                              float qz)
       : w(qw), x(qx), y(qy), z(qz) {}
 
   /// Negates x, y and z in place (a zero becomes -0) and returns the object,
@@ -89,18 +91,46 @@ struct GEOMETRY_API Quaternion {
 GEOMETRY_API void Slerp(const Quaternion& from, const Quaternion& to, float t,
                         Quaternion& result);
 
+/// @name Arrays of quaternions
+/// As for the arrays of vectors: items 0 to n - 1, n the length of the
+/// shortest array, which is returned; results bit for bit those of the single
+/// operation; an output may be the same array as an input, but must not
+/// overlap it otherwise.
+/// @{
+
+/// out[i] = a[i] * b[i].
+GEOMETRY_API std::size_t Multiply(std::span<const Quaternion> a,
+                                  std::span<const Quaternion> b,
+                                  std::span<Quaternion> out);
+/// out[i] = q[i].ToMatrix().
+GEOMETRY_API std::size_t ToMatrix(std::span<const Quaternion> q,
+                                  std::span<Matrix3> out);
+/// @}
+
+/// @cond detail
+namespace detail {
+
+// The Hamilton product, once; the inline operator uses it with the default
+// Kept, the loop over arrays with Plain.
+template <typename Store = Kept>
+GEOMETRY_ALWAYS_INLINE inline Quaternion ProductOf(const Quaternion& a,
+                                                   const Quaternion& b) {
+  const double aw = Wide(a.w), ax = Wide(a.x), ay = Wide(a.y), az = Wide(a.z);
+  const double bw = Wide(b.w), bx = Wide(b.x), by = Wide(b.y), bz = Wide(b.z);
+  return {Rounded<Store>(aw * bw - ((ax * bx + ay * by) + az * bz)),
+          Rounded<Store>((aw * bx + bw * ax) + (ay * bz - az * by)),
+          Rounded<Store>((aw * by + bw * ay) + (az * bx - ax * bz)),
+          Rounded<Store>((aw * bz + bw * az) + (ax * by - ay * bx))};
+}
+
+}  // namespace detail
+/// @endcond
+
 // Inline definitions of the product, compiled with the caller's flags; its
 // roundings are opaque to them (README, "Determinism").
 
 inline Quaternion Quaternion::operator*(const Quaternion& other) const {
-  using detail::Rounded, detail::Wide;
-  const double aw = Wide(w), ax = Wide(x), ay = Wide(y), az = Wide(z);
-  const double bw = Wide(other.w), bx = Wide(other.x), by = Wide(other.y),
-               bz = Wide(other.z);
-  return {Rounded(aw * bw - ((ax * bx + ay * by) + az * bz)),
-          Rounded((aw * bx + bw * ax) + (ay * bz - az * by)),
-          Rounded((aw * by + bw * ay) + (az * bx - ax * bz)),
-          Rounded((aw * bz + bw * az) + (ax * by - ay * bx))};
+  return detail::ProductOf(*this, other);
 }
 
 inline Quaternion& Quaternion::operator*=(const Quaternion& other) {

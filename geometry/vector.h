@@ -7,12 +7,19 @@
 #ifndef GEOMETRY_VECTOR_H
 #define GEOMETRY_VECTOR_H
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "geometry/config.h"
 #include "geometry/numeric.h"
 
 namespace geometry {
+
+// The constructors of all the value types are always inlined: the library's
+// multiversioned loops construct values, and under link-time optimisation
+// some compilers lose the bodies of ordinary inline functions that only such
+// loops call.
 
 /// Two single-precision components.
 struct GEOMETRY_API Vector2 {
@@ -20,9 +27,9 @@ struct GEOMETRY_API Vector2 {
   float y = 0.0f;  ///< Second component.
 
   /// (0, 0).
-  constexpr Vector2() = default;
+  GEOMETRY_ALWAYS_INLINE constexpr Vector2() = default;
   /// (x, y).
-  constexpr Vector2(float vx, float vy) : x(vx), y(vy) {}
+  GEOMETRY_ALWAYS_INLINE constexpr Vector2(float vx, float vy) : x(vx), y(vy) {}
 
   /// Component-wise sum.
   Vector2 operator+(const Vector2& other) const;
@@ -39,12 +46,14 @@ struct GEOMETRY_API Vector3 {
   float z = 0.0f;  ///< Third component.
 
   /// (0, 0, 0).
-  constexpr Vector3() = default;
+  GEOMETRY_ALWAYS_INLINE constexpr Vector3() = default;
   /// (x, y, z).
-  constexpr Vector3(float vx, float vy, float vz) : x(vx), y(vy), z(vz) {}
+  GEOMETRY_ALWAYS_INLINE constexpr Vector3(float vx, float vy, float vz)
+      : x(vx), y(vy), z(vz) {}
   /// (x, y, z); the fourth value is accepted for four-wide callers and never
   /// read.
-  constexpr Vector3(float vx, float vy, float vz, std::uint32_t /*unused*/)
+  GEOMETRY_ALWAYS_INLINE constexpr Vector3(float vx, float vy, float vz,
+                                           std::uint32_t /*unused*/)
       : x(vx), y(vy), z(vz) {}
 
   /// Component-wise sum.
@@ -98,9 +107,10 @@ struct GEOMETRY_API Vector4 {
   float w = 0.0f;  ///< Fourth component.
 
   /// (0, 0, 0, 0).
-  constexpr Vector4() = default;
+  GEOMETRY_ALWAYS_INLINE constexpr Vector4() = default;
   /// (x, y, z, w), in that order.
-  constexpr Vector4(float vx, float vy, float vz, float vw)
+  GEOMETRY_ALWAYS_INLINE constexpr Vector4(float vx, float vy, float vz,
+                                           float vw)
       : x(vx), y(vy), z(vz), w(vw) {}
 
   /// Approximate length of (x, y, z), as Vector3::Length.
@@ -124,55 +134,102 @@ Vector3 Cross(const Vector3& a, const Vector3& b);
 /// FastInvSqrt(+inf) = -inf.
 float FastInvSqrt(float x);
 
-// Inline definitions of the small, hot operations. They compile with the
-// caller's flags; Rounded() and Unfused() keep every rounding point whatever
-// those flags are (README, "Determinism").
+/// @name Arrays of vectors
+/// Each of these applies the operation on single vectors to items 0 to n - 1
+/// of its arrays, where n is the length of the shortest array, and returns n.
+/// The results are bit for bit those of the single operation; on x86-64 the
+/// loops are built for AVX2 and AVX-512 too and chosen by the CPU at load time.
+/// An output may be the same array as an input, but must not overlap it
+/// otherwise.
+/// @{
 
-inline float Vector3::Dot(const Vector3& other) const {
-  using detail::Rounded, detail::Wide;
-  return Rounded((Wide(x) * Wide(other.x) + Wide(y) * Wide(other.y)) +
-                 Wide(z) * Wide(other.z));
+/// out[i] = a[i].Dot(b[i]).
+GEOMETRY_API std::size_t Dot(std::span<const Vector3> a,
+                             std::span<const Vector3> b, std::span<float> out);
+/// out[i] = Cross(a[i], b[i]).
+GEOMETRY_API std::size_t Cross(std::span<const Vector3> a,
+                               std::span<const Vector3> b,
+                               std::span<Vector3> out);
+/// out[i] = v[i].Length().
+GEOMETRY_API std::size_t Length(std::span<const Vector3> v,
+                                std::span<float> out);
+/// v[i].Normalize() for every item, in place.
+GEOMETRY_API std::size_t Normalize(std::span<Vector3> v);
+/// @}
+
+/// @cond detail
+namespace detail {
+
+// The formulas of the small, hot operations, once each. The inline operations
+// below use them with the default Kept; the loops over arrays with Plain.
+
+template <typename Store = Kept>
+GEOMETRY_ALWAYS_INLINE inline float DotOf(const Vector3& a, const Vector3& b) {
+  return Rounded<Store>((Wide(a.x) * Wide(b.x) + Wide(a.y) * Wide(b.y)) +
+                        Wide(a.z) * Wide(b.z));
 }
 
-inline Vector3 Cross(const Vector3& a, const Vector3& b) {
-  using detail::Rounded, detail::Wide;
-  return {Rounded(Wide(a.y) * Wide(b.z) - Wide(a.z) * Wide(b.y)),
-          Rounded(Wide(a.z) * Wide(b.x) - Wide(a.x) * Wide(b.z)),
-          Rounded(Wide(a.x) * Wide(b.y) - Wide(a.y) * Wide(b.x))};
+template <typename Store = Kept>
+GEOMETRY_ALWAYS_INLINE inline Vector3 CrossOf(const Vector3& a,
+                                              const Vector3& b) {
+  return {Rounded<Store>(Wide(a.y) * Wide(b.z) - Wide(a.z) * Wide(b.y)),
+          Rounded<Store>(Wide(a.z) * Wide(b.x) - Wide(a.x) * Wide(b.z)),
+          Rounded<Store>(Wide(a.x) * Wide(b.y) - Wide(a.y) * Wide(b.x))};
 }
 
-inline float FastInvSqrt(float x) {
-  using detail::Rounded, detail::Unfused, detail::Wide;
-  const float h = Rounded(Wide(x) * 0.5);
+template <typename Store = Kept>
+GEOMETRY_ALWAYS_INLINE inline float InvSqrtOf(float x) {
+  const float h = Rounded<Store>(Wide(x) * 0.5);
   // The shift must be arithmetic (defined for negative values since C++20):
   // negative inputs copy the sign bit, which fixes their documented results.
   const std::int32_t i = std::bit_cast<std::int32_t>(x) >> 1;
   // Modulo 2^32, in unsigned arithmetic so no input overflows.
   const std::uint32_t bits = 0x5F3759DFu - static_cast<std::uint32_t>(i);
   const float y = std::bit_cast<float>(bits);
-  return Rounded(Wide(y) * (1.5 - Unfused((Wide(h) * Wide(y)) * Wide(y))));
+  return Rounded<Store>(Wide(y) *
+                        (1.5 - Unfused<Store>((Wide(h) * Wide(y)) * Wide(y))));
 }
-
-namespace detail {
 
 // Length and normalisation of three components, shared by Vector3 and Vector4.
 // The squared length is stored as a float: it is FastInvSqrt's argument.
-inline float SquaredLength(float x, float y, float z) {
-  return Rounded((Wide(x) * Wide(x) + Wide(y) * Wide(y)) + Wide(z) * Wide(z));
+template <typename Store = Kept>
+GEOMETRY_ALWAYS_INLINE inline float SquaredLength(float x, float y, float z) {
+  return Rounded<Store>((Wide(x) * Wide(x) + Wide(y) * Wide(y)) +
+                        Wide(z) * Wide(z));
 }
 
-inline float ApproximateLength(float x, float y, float z) {
-  return Rounded(1.0 / Wide(FastInvSqrt(SquaredLength(x, y, z))));
+template <typename Store = Kept>
+GEOMETRY_ALWAYS_INLINE inline float ApproximateLength(float x, float y,
+                                                      float z) {
+  return Rounded<Store>(1.0 /
+                        Wide(InvSqrtOf<Store>(SquaredLength<Store>(x, y, z))));
 }
 
-inline void ScaleToApproximateUnit(float& x, float& y, float& z) {
-  const float f = FastInvSqrt(SquaredLength(x, y, z));
-  x = Rounded(Wide(x) * Wide(f));
-  y = Rounded(Wide(y) * Wide(f));
-  z = Rounded(Wide(z) * Wide(f));
+template <typename Store = Kept>
+GEOMETRY_ALWAYS_INLINE inline void ScaleToApproximateUnit(float& x, float& y,
+                                                          float& z) {
+  const float f = InvSqrtOf<Store>(SquaredLength<Store>(x, y, z));
+  x = Rounded<Store>(Wide(x) * Wide(f));
+  y = Rounded<Store>(Wide(y) * Wide(f));
+  z = Rounded<Store>(Wide(z) * Wide(f));
 }
 
 }  // namespace detail
+/// @endcond
+
+// Inline definitions of the small, hot operations. They compile with the
+// caller's flags; Rounded() and Unfused() keep every rounding point whatever
+// those flags are (README, "Determinism").
+
+inline float Vector3::Dot(const Vector3& other) const {
+  return detail::DotOf(*this, other);
+}
+
+inline Vector3 Cross(const Vector3& a, const Vector3& b) {
+  return detail::CrossOf(a, b);
+}
+
+inline float FastInvSqrt(float x) { return detail::InvSqrtOf(x); }
 
 inline float Vector3::Length() const {
   return detail::ApproximateLength(x, y, z);

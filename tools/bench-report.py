@@ -45,14 +45,17 @@ print(f"{context.get('host_name', '')}, {context['num_cpus']} CPUs at "
       f"{context['mhz_per_cpu']} MHz, {context['date']}; "
       f"median of {repetitions} repetitions, ns per item")
 print()
-print("| op | geometry | GLM | Eigen | geometry/GLM | geometry/Eigen |")
-print("|---|---:|---:|---:|---:|---:|")
+print("| op | geometry | geometry, one at a time | GLM | Eigen "
+      "| geometry/GLM | one at a time/GLM | geometry/Eigen |")
+print("|---|---:|---:|---:|---:|---:|---:|---:|")
 for op in order:
     m = medians.get(op)
     if not m:
         continue
     g = m.get("geometry")
     cells = [f"{m[lib]:.2f}" if lib in m else "—"
-             for lib in ("geometry", "glm", "eigen")]
-    ratios = [f"{g / m[lib]:.2f}" if lib in m else "—" for lib in ("glm", "eigen")]
+             for lib in ("geometry", "geometry_single", "glm", "eigen")]
+    ratios = [f"{m[num] / m[den]:.2f}" if num in m and den in m else "—"
+              for num, den in (("geometry", "glm"), ("geometry_single", "glm"),
+                               ("geometry", "eigen"))]
     print(f"| {op} | " + " | ".join(cells + ratios) + " |")

@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <span>
+#include <vector>
 
 #include "demo/rotate_vector.h"
 #include "geometry/matrix.h"
@@ -198,6 +200,100 @@ void RunBinary(const char* name, A (Random::*draw_a)(), B (Random::*draw_b)(),
     const B b = (r.*draw_b)();
     d.Add(op(a, b));
   });
+}
+
+// The operation over arrays of all the cases at once, against the single
+// operation item by item: the line gives the digest of the arrays' results
+// and, only if there are any, how many items differ from the single
+// operation's (which the golden file has none of).
+template <typename Out>
+void PrintArrays(const char* name, const std::vector<Out>& out,
+                 const std::vector<Out>& single) {
+  Digest digest;
+  int differ = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    digest.Add(out[i]);
+    Digest a, b;
+    a.Add(out[i]);
+    b.Add(single[i]);
+    if (a.Value() != b.Value()) ++differ;
+  }
+  std::printf("%-32s %6zu %016" PRIx64, name, out.size(), digest.Value());
+  if (differ != 0)
+    std::printf(" (%d differ from the single operation)", differ);
+  std::printf("\n");
+}
+
+template <typename A, typename B, typename Batch, typename Single>
+void RunArrays(const char* name, A (Random::*draw_a)(), B (Random::*draw_b)(),
+               Batch batch, Single single) {
+  Random r;
+  std::vector<A> a;
+  std::vector<B> b;
+  for (int i = 0; i < kCases; ++i) {
+    a.push_back((r.*draw_a)());
+    b.push_back((r.*draw_b)());
+  }
+  using Out = decltype(single(a[0], b[0]));
+  std::vector<Out> out(a.size()), expected;
+  batch(std::span<const A>(a), std::span<const B>(b), std::span<Out>(out));
+  for (std::size_t i = 0; i < a.size(); ++i)
+    expected.push_back(single(a[i], b[i]));
+  PrintArrays(name, out, expected);
+}
+
+// The same for an operation in place.
+template <typename T, typename Batch, typename Single>
+void RunArraysInPlace(const char* name, T (Random::*draw)(), Batch batch,
+                      Single single) {
+  Random r;
+  std::vector<T> v;
+  for (int i = 0; i < kCases; ++i) v.push_back((r.*draw)());
+  std::vector<T> expected = v;
+  for (T& x : expected) single(x);
+  batch(std::span<T>(v));
+  PrintArrays(name, v, expected);
+}
+
+void ArrayOperations() {
+  const auto multiply = [](auto a, auto b, auto out) {
+    geometry::Multiply(a, b, out);
+  };
+  const auto times = [](const auto& a, const auto& b) { return a * b; };
+  RunArrays(
+      "Arrays::Dot", &Random::AnyVector3, &Random::AnyVector3,
+      [](auto a, auto b, auto out) { geometry::Dot(a, b, out); },
+      [](const Vector3& a, const Vector3& b) { return a.Dot(b); });
+  RunArrays(
+      "Arrays::Cross", &Random::AnyVector3, &Random::AnyVector3,
+      [](auto a, auto b, auto out) { geometry::Cross(a, b, out); },
+      [](const Vector3& a, const Vector3& b) { return Cross(a, b); });
+  RunArrays(
+      "Arrays::Length", &Random::AnyVector3, &Random::AnyVector3,
+      [](auto v, auto, auto out) { geometry::Length(v, out); },
+      [](const Vector3& v, const Vector3&) { return v.Length(); });
+  RunArraysInPlace(
+      "Arrays::Normalize", &Random::AnyVector3,
+      [](auto v) { geometry::Normalize(v); },
+      [](Vector3& v) { v.Normalize(); });
+  RunArrays("Arrays::Matrix3*Matrix3", &Random::AnyMatrix3, &Random::AnyMatrix3,
+            multiply, times);
+  RunArrays("Arrays::Matrix3*Vector3", &Random::AnyMatrix3, &Random::AnyVector3,
+            multiply, times);
+  RunArrays("Arrays::Matrix4*Matrix4", &Random::AnyMatrix4, &Random::AnyMatrix4,
+            multiply, times);
+  RunArrays("Arrays::Matrix4*Vector4", &Random::AnyMatrix4, &Random::AnyVector4,
+            multiply, times);
+  RunArraysInPlace(
+      "Arrays::Orthonormalize", &Random::AnyMatrix3,
+      [](auto m) { geometry::Orthonormalize(m); },
+      [](Matrix3& m) { m.Orthonormalize(); });
+  RunArrays("Arrays::Quaternion*Quaternion", &Random::AnyQuaternion,
+            &Random::AnyQuaternion, multiply, times);
+  RunArrays(
+      "Arrays::ToMatrix", &Random::AnyQuaternion, &Random::AnyQuaternion,
+      [](auto q, auto, auto out) { geometry::ToMatrix(q, out); },
+      [](const Quaternion& q, const Quaternion&) { return q.ToMatrix(); });
 }
 
 // Whether p * q + r rounds to a different float when the product is fused
@@ -509,5 +605,6 @@ int main() {
   QuaternionOperations();
   MatrixOperations();
   RotateVectorOperations();
+  ArrayOperations();
   return 0;
 }

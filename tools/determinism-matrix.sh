@@ -109,6 +109,20 @@ build_and_compare() {
   esac
 }
 
+# rerun name built-cell-name runner: runs a cell's programs again, through the
+# runner, and records whether they still match.
+rerun() {
+  local name=$1 dir=$work/$(echo "$2" | tr -c 'A-Za-z0-9\n' '_') runner=$3
+  local outcome
+  # shellcheck disable=SC2086
+  outcome=$(compare "$dir" $runner)
+  if [ "$outcome" = match ]; then
+    record "$name" "match" 1
+  else
+    record "$name" "FAILED: $outcome" 0
+  fi
+}
+
 # A cell must reproduce the golden output; a negative control must not.
 cell() { build_and_compare match "$@"; }
 control() { build_and_compare differ "$@"; }
@@ -144,6 +158,12 @@ for cxx in g++ clang++; do
   cell "x86-64 $cxx -O3 -flto" "$cxx" "-O3 -flto" ""
   cell "x86-64 $cxx -O3 $native -ffp-contract=fast -flto" "$cxx" \
     "-O3 $native -ffp-contract=fast -flto" ""
+  # The same -O2 programs on emulated CPUs without AVX-512 (the kernels' AVX2
+  # versions) and without anything beyond SSE2 (their baseline versions).
+  for cpu in Haswell qemu64; do
+    rerun "x86-64 $cxx -O2 on a $cpu CPU (qemu)" "x86-64 $cxx -O2" \
+      "qemu-x86_64 -cpu $cpu"
+  done
 done
 
 for flags in -O0 -O2; do

@@ -1,0 +1,216 @@
+// The operations over arrays against the operations on single values: every
+// item bit for bit, for lengths that end inside and between the kernels'
+// blocks, with the output array shorter or longer than the inputs, and with
+// the output being one of the inputs.
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "tests/bits.h"
+
+namespace {
+
+using geometry::Matrix3;
+using geometry::Matrix4;
+using geometry::Quaternion;
+using geometry::Vector3;
+using geometry::Vector4;
+using geometry_test::kInf;
+using geometry_test::kNaN;
+
+// Lengths around the kernels' pairs of items, vector widths and blocks of 16.
+constexpr std::size_t kCounts[] = {0, 1, 2, 3, 7, 15, 16, 17, 31, 33, 100};
+
+// Floats of every kind: small integers, values near 1, any exponent, any bit
+// pattern, and the special values; or only zeros of either sign, whose sums'
+// signs show where a sum starts and in which order it adds.
+class Floats {
+ public:
+  explicit Floats(bool zeros = false) : zeros_(zeros) {}
+
+  float Next() {
+    const std::uint64_t r = Step();
+    const auto bits = static_cast<std::uint32_t>(r >> 32);
+    if (zeros_) return (bits & 1) != 0 ? -0.0f : 0.0f;
+    switch (r % 8) {
+      case 0: {
+        constexpr float kSpecial[] = {0.0f,  -0.0f, 1.0f,   -1.0f,   kInf,
+                                      -kInf, kNaN,  1e-45f, -1e-40f, 3e38f};
+        return kSpecial[bits % 10];
+      }
+      case 1:
+        return static_cast<float>(static_cast<int>(bits % 17) - 8);
+      case 2:
+      case 3:
+        // Magnitudes within 2^-40 .. 2^40.
+        return std::bit_cast<float>((bits & 0x807FFFFFu) |
+                                    ((87u + (bits >> 8) % 80u) << 23));
+      case 4:
+        return std::bit_cast<float>(bits);
+      default:
+        // Within [-2, 2): products and sums round in the last bits.
+        return std::bit_cast<float>((bits & 0x807FFFFFu) |
+                                    ((126u + (bits >> 12) % 2u) << 23));
+    }
+  }
+
+ private:
+  std::uint64_t Step() {
+    state_ += 0x9E3779B97F4A7C15ull;
+    std::uint64_t z = state_;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  bool zeros_;
+  std::uint64_t state_ = 2026;
+};
+
+// n values of T, every component drawn from f.
+template <typename T>
+std::vector<T> Draw(Floats& f, std::size_t n) {
+  std::vector<T> v;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::array<float, sizeof(T) / sizeof(float)> c;
+    for (float& x : c) x = f.Next();
+    v.push_back(std::bit_cast<T>(c));
+  }
+  return v;
+}
+
+// A value no operation here produces from the drawn inputs' positions.
+template <typename T>
+T Untouched() {
+  std::array<float, sizeof(T) / sizeof(float)> c;
+  c.fill(-12345.0f);
+  return std::bit_cast<T>(c);
+}
+
+// out = batch(a, b, out) against single(a[i], b[i]): b is three items longer
+// and out one item longer than a, so a's length is the one processed, and the
+// item past it must stay as it was.
+template <typename A, typename B, typename Out, typename Batch, typename Single>
+void ExpectEachItem(Batch batch, Single single) {
+  for (const bool zeros : {false, true}) {
+    Floats f(zeros);
+    for (const std::size_t n : kCounts) {
+      SCOPED_TRACE(testing::Message()
+                   << n << (zeros ? " items of zeros" : " items"));
+      const std::vector<A> a = Draw<A>(f, n);
+      const std::vector<B> b = Draw<B>(f, n + 3);
+      std::vector<Out> out(n + 2, Untouched<Out>());
+      EXPECT_EQ(batch(std::span<const A>(a), std::span<const B>(b),
+                      std::span<Out>(out.data(), n + 1)),
+                n);
+      for (std::size_t i = 0; i < n; ++i)
+        EXPECT_SAME(out[i], single(a[i], b[i]));
+      EXPECT_SAME(out[n], Untouched<Out>());
+    }
+  }
+}
+
+// An operation in place over an array against single(v[i]) on a copy; the
+// item past the array must stay as it was.
+template <typename T, typename Batch, typename Single>
+void ExpectEachItemInPlace(Batch batch, Single single) {
+  for (const bool zeros : {false, true}) {
+    Floats f(zeros);
+    for (const std::size_t n : kCounts) {
+      SCOPED_TRACE(testing::Message()
+                   << n << (zeros ? " items of zeros" : " items"));
+      std::vector<T> v = Draw<T>(f, n);
+      const std::vector<T> before = v;
+      v.push_back(Untouched<T>());
+      EXPECT_EQ(batch(std::span<T>(v.data(), n)), n);
+      for (std::size_t i = 0; i < n; ++i) {
+        T expected = before[i];
+        single(expected);
+        EXPECT_SAME(v[i], expected);
+      }
+      EXPECT_SAME(v[n], Untouched<T>());
+    }
+  }
+}
+
+TEST(Arrays, VectorsMatchTheSingleOperations) {
+  ExpectEachItem<Vector3, Vector3, float>(
+      [](auto a, auto b, auto out) { return geometry::Dot(a, b, out); },
+      [](const Vector3& a, const Vector3& b) { return a.Dot(b); });
+  ExpectEachItem<Vector3, Vector3, Vector3>(
+      [](auto a, auto b, auto out) { return geometry::Cross(a, b, out); },
+      [](const Vector3& a, const Vector3& b) { return geometry::Cross(a, b); });
+  // Length takes one array: the second drawn one is not used.
+  ExpectEachItem<Vector3, Vector3, float>(
+      [](auto v, auto, auto out) { return geometry::Length(v, out); },
+      [](const Vector3& v, const Vector3&) { return v.Length(); });
+  ExpectEachItemInPlace<Vector3>([](auto v) { return geometry::Normalize(v); },
+                                 [](Vector3& v) { v.Normalize(); });
+}
+
+TEST(Arrays, MatricesMatchTheSingleOperations) {
+  const auto multiply = [](auto a, auto b, auto out) {
+    return geometry::Multiply(a, b, out);
+  };
+  const auto times = [](const auto& a, const auto& b) { return a * b; };
+  ExpectEachItem<Matrix3, Matrix3, Matrix3>(multiply, times);
+  ExpectEachItem<Matrix3, Vector3, Vector3>(multiply, times);
+  ExpectEachItem<Matrix4, Matrix4, Matrix4>(multiply, times);
+  ExpectEachItem<Matrix4, Vector4, Vector4>(multiply, times);
+  ExpectEachItemInPlace<Matrix3>(
+      [](auto m) { return geometry::Orthonormalize(m); },
+      [](Matrix3& m) { m.Orthonormalize(); });
+}
+
+TEST(Arrays, QuaternionsMatchTheSingleOperations) {
+  ExpectEachItem<Quaternion, Quaternion, Quaternion>(
+      [](auto a, auto b, auto out) { return geometry::Multiply(a, b, out); },
+      [](const Quaternion& a, const Quaternion& b) { return a * b; });
+  ExpectEachItem<Quaternion, Quaternion, Matrix3>(
+      [](auto q, auto, auto out) { return geometry::ToMatrix(q, out); },
+      [](const Quaternion& q, const Quaternion&) { return q.ToMatrix(); });
+}
+
+// out = batch(x, y, out) with out being x's own array (first) or y's (second)
+// gives what a separate output gets.
+template <typename A, typename B, typename Batch>
+void ExpectSameInPlace(Batch batch) {
+  Floats f;
+  const std::size_t n = 37;
+  const std::vector<A> a = Draw<A>(f, n);
+  const std::vector<B> b = Draw<B>(f, n);
+  if constexpr (std::is_same_v<A, B>) {
+    std::vector<A> apart(n), over_a = a, over_b = b;
+    batch(std::span<const A>(a), std::span<const B>(b), std::span<A>(apart));
+    batch(std::span<const A>(over_a), std::span<const B>(b),
+          std::span<A>(over_a));
+    batch(std::span<const A>(a), std::span<const B>(over_b),
+          std::span<A>(over_b));
+    for (std::size_t i = 0; i < n; ++i) {
+      EXPECT_SAME(over_a[i], apart[i]);
+      EXPECT_SAME(over_b[i], apart[i]);
+    }
+  } else {
+    std::vector<B> apart(n), over_b = b;
+    batch(std::span<const A>(a), std::span<const B>(b), std::span<B>(apart));
+    batch(std::span<const A>(a), std::span<const B>(over_b),
+          std::span<B>(over_b));
+    for (std::size_t i = 0; i < n; ++i) EXPECT_SAME(over_b[i], apart[i]);
+  }
+}
+
+TEST(Arrays, AnOutputMayBeAnInput) {
+  const auto multiply = [](auto a, auto b, auto out) {
+    return geometry::Multiply(a, b, out);
+  };
+  ExpectSameInPlace<Vector3, Vector3>(
+      [](auto a, auto b, auto out) { return geometry::Cross(a, b, out); });
+  ExpectSameInPlace<Matrix3, Matrix3>(multiply);
+  ExpectSameInPlace<Matrix3, Vector3>(multiply);
+  ExpectSameInPlace<Matrix4, Matrix4>(multiply);
+  ExpectSameInPlace<Matrix4, Vector4>(multiply);
+  ExpectSameInPlace<Quaternion, Quaternion>(multiply);
+}
+
+}  // namespace
