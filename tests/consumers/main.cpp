@@ -1,5 +1,7 @@
 // A user of the installed library: rotates a vector, interpolates, projects,
-// and checks a few results bit for bit. Exit status 0 when all hold.
+// transforms an array of points, and checks a few results bit for bit. Exit
+// status 0 when all hold.
+#include <cstddef>
 #include <cstdio>
 
 #include "geometry/matrix.h"
@@ -23,6 +25,11 @@ int main() {
   projection.Perspective(90, 2, 2, 6, false);
   const Vector4 far_point = projection * Vector4(0, 0, -6, 1);
 
+  const Matrix4 matrices[3] = {projection, projection, projection};
+  Vector4 points[3] = {Vector4(0, 0, -2, 1), Vector4(0, 0, -6, 1),
+                       Vector4(1, 1, -6, 1)};
+  const std::size_t transformed = geometry::Multiply(matrices, points, points);
+
   std::printf("rotated (%g, %g, %g)\n", static_cast<double>(turned.x),
               static_cast<double>(turned.y), static_cast<double>(turned.z));
   std::printf("halfway (%g, %g, %g, %g)\n", static_cast<double>(halfway.w),
@@ -30,6 +37,8 @@ int main() {
               static_cast<double>(halfway.z));
   const bool ok = turned.y == 0.99999994f && halfway.y == 0.707106769f &&
                   far_point.z == 6.0f && far_point.w == 6.0f &&
+                  transformed == 3 && points[1].z == far_point.z &&
+                  points[2].x == 0.5f && points[0].z == -2.0f &&
                   geometry::FastInvSqrt(1.0f) == 0.998307168f;
   std::printf("%s\n", ok ? "ok" : "WRONG");
   return ok ? 0 : 1;
