@@ -292,8 +292,8 @@ GEOMETRY_BENCH(QuatToMatrix, eigen,
 // A vector rotated by an angle about a unit axis, through a quaternion.
 GEOMETRY_BENCH(
     QuatRotate, geometry, auto axis = Make<geometry::Vector3>([](int i) {
-                                   return In().V3(i, 3).Normalize();
-                                 });
+                            return In().V3(i, 3).Normalize();
+                          });
     auto v = Make<geometry::Vector3>([](int i) { return In().V3(i); });
     std::vector<geometry::Vector3> out(kItems);
     Escape(axis, v, out), geometry::Quaternion q;
@@ -317,13 +317,15 @@ GEOMETRY_BENCH(
     out[i] = Eigen::Quaternionf(Eigen::AngleAxisf(In().F(6, i) * 3, axis[i])) *
              v[i]);
 
-GEOMETRY_BENCH(
-    Slerp, geometry,
-    auto a = Make<geometry::Quaternion>([](int i) { return In().Q(i); });
-    auto b = Make<geometry::Quaternion>([](int i) { return In().Q(i, 4); });
-    std::vector<geometry::Quaternion> out(kItems);
-    Escape(a, b, out),
-    geometry::Slerp(a[i], b[i], In().F(8, i) * 0.5f + 0.5f, out[i]));
+GEOMETRY_BENCH(Slerp, geometry, auto a = Make<geometry::Quaternion>([](int i) {
+                                  return In().Q(i);
+                                });
+               auto b = Make<geometry::Quaternion>([](int i) {
+                 return In().Q(i, 4);
+               });
+               std::vector<geometry::Quaternion> out(kItems);
+               Escape(a, b, out),
+               geometry::Slerp(a[i], b[i], In().F(8, i) * 0.5f + 0.5f, out[i]));
 GEOMETRY_BENCH(Slerp, glm,
                auto a = Make<glm::quat>([](int i) { return ToGlm(In().Q(i)); });
                auto b = Make<glm::quat>([](int i) {

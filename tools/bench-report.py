@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs geometry-bench once with repetitions and prints, per operation, the
-median time per item of each library and the ratios geometry/GLM and
-geometry/Eigen, as a Markdown table. All libraries are measured in the same
-run, interleaved, so that the machine's drift cancels in the ratios.
+median time per item of each library (this library over whole arrays where it
+has an array form, and one item at a time) and the ratios to GLM and Eigen, as
+a Markdown table. All libraries are measured in the same run, interleaved, so
+that the machine's drift cancels in the ratios.
 
 Usage: tools/bench-report.py [path/to/geometry-bench] [repetitions]
 """
