@@ -139,10 +139,10 @@ GEOMETRY_KERNEL void ProductKernel4(const Matrix4* a, const Matrix4* b,
 // double, so a multiply-add of one with the running sum rounds exactly as the
 // addition would.
 
-// Index k into four floats widened in each half of eight lanes: lanes 0-3
-// take element k of the first four, lanes 4-7 element k of the second.
-GEOMETRY_ALWAYS_INLINE GEOMETRY_AVX512 inline __m512i Pick(long long k) {
-  return _mm512_set_epi64(4 + k, 4 + k, 4 + k, 4 + k, k, k, k, k);
+// Element k of each half of eight lanes, in all four lanes of its half.
+template <int k>
+GEOMETRY_ALWAYS_INLINE GEOMETRY_AVX512 inline __m512d Spread(__m512d v) {
+  return _mm512_permutex_pd(v, k * 0x55);
 }
 
 GEOMETRY_AVX512 void ProductKernel4Avx512(const Matrix4* a, const Matrix4* b,
@@ -159,12 +159,10 @@ GEOMETRY_AVX512 void ProductKernel4Avx512(const Matrix4* a, const Matrix4* b,
     for (int i = 0; i < 2; ++i) {
       // Rows 2i and 2i + 1 of the left factor.
       const __m512d left = _mm512_cvtps_pd(_mm256_loadu_ps(x + 8 * i));
-      __m512d sum = _mm512_setzero_pd();
-      for (int k = 0; k < 4; ++k) {
-        const __m512d factor = _mm512_permutexvar_pd(Pick(k), left);
-        sum = k == 0 ? _mm512_mul_pd(factor, group[k])
-                     : _mm512_fmadd_pd(factor, group[k], sum);
-      }
+      __m512d sum = _mm512_mul_pd(Spread<0>(left), group[0]);
+      sum = _mm512_fmadd_pd(Spread<1>(left), group[1], sum);
+      sum = _mm512_fmadd_pd(Spread<2>(left), group[2], sum);
+      sum = _mm512_fmadd_pd(Spread<3>(left), group[3], sum);
       rows[i] = _mm512_cvtpd_ps(sum);
     }
     _mm256_storeu_ps(out[item].m, rows[0]);
@@ -244,16 +242,17 @@ GEOMETRY_AVX512 void TransformKernel4Avx512(const Matrix4* m, const Vector4* v,
     // Both vectors; lanes 0-3 of each factor take a component of the first,
     // lanes 4-7 that of the second.
     const __m512d vectors = _mm512_cvtps_pd(_mm256_loadu_ps(&v[i].x));
-    __m512d sum = _mm512_setzero_pd();
+    // Group k of both matrices.
+    __m512d group[4];
     for (int k = 0; k < 4; ++k) {
-      // Group k of both matrices.
-      const __m512d group = _mm512_cvtps_pd(_mm256_insertf128_ps(
+      group[k] = _mm512_cvtps_pd(_mm256_insertf128_ps(
           _mm256_castps128_ps256(_mm_loadu_ps(m[i].m + 4 * k)),
           _mm_loadu_ps(m[i + 1].m + 4 * k), 1));
-      const __m512d factor = _mm512_permutexvar_pd(Pick(k), vectors);
-      sum = k == 0 ? _mm512_mul_pd(factor, group)
-                   : _mm512_fmadd_pd(factor, group, sum);
     }
+    __m512d sum = _mm512_mul_pd(Spread<0>(vectors), group[0]);
+    sum = _mm512_fmadd_pd(Spread<1>(vectors), group[1], sum);
+    sum = _mm512_fmadd_pd(Spread<2>(vectors), group[2], sum);
+    sum = _mm512_fmadd_pd(Spread<3>(vectors), group[3], sum);
     _mm256_storeu_ps(&out[i].x, _mm512_cvtpd_ps(sum));
   }
   for (; i < n; ++i) out[i] = detail::TransformOf<Plain>(m[i], v[i]);
