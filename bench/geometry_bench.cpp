@@ -91,6 +91,25 @@ const Inputs& In() {
   return inputs;
 }
 
+// Rotation angles and interpolation parameters, the same for every library.
+const std::vector<float>& Angles() {
+  static const std::vector<float> angles = [] {
+    std::vector<float> v;
+    for (int i = 0; i < kItems; ++i) v.push_back(In().F(6, i) * 3);
+    return v;
+  }();
+  return angles;
+}
+
+const std::vector<float>& Parameters() {
+  static const std::vector<float> parameters = [] {
+    std::vector<float> v;
+    for (int i = 0; i < kItems; ++i) v.push_back(In().F(8, i) * 0.5f + 0.5f);
+    return v;
+  }();
+  return parameters;
+}
+
 // The same inputs in each library's types, made once.
 template <typename T, typename Maker>
 std::vector<T> Make(Maker make) {
@@ -291,13 +310,13 @@ GEOMETRY_BENCH(QuatToMatrix, eigen,
 
 // A vector rotated by an angle about a unit axis, through a quaternion.
 GEOMETRY_BENCH(
-    QuatRotate, geometry, auto axis = Make<geometry::Vector3>([](int i) {
-                            return In().V3(i, 3).Normalize();
-                          });
+    QuatRotate, geometry_single, auto axis = Make<geometry::Vector3>([](int i) {
+                                   return In().V3(i, 3).Normalize();
+                                 });
     auto v = Make<geometry::Vector3>([](int i) { return In().V3(i); });
     std::vector<geometry::Vector3> out(kItems);
     Escape(axis, v, out), geometry::Quaternion q;
-    out[i] = q.Rotate(In().F(6, i) * 3, axis[i].x, axis[i].y, axis[i].z, v[i]));
+    out[i] = q.Rotate(Angles()[i], axis[i].x, axis[i].y, axis[i].z, v[i]));
 GEOMETRY_BENCH(QuatRotate, glm, auto axis = Make<glm::vec3>([](int i) {
                                   return ToGlm(In().V3(i, 3).Normalize());
                                 });
@@ -306,7 +325,7 @@ GEOMETRY_BENCH(QuatRotate, glm, auto axis = Make<glm::vec3>([](int i) {
                });
                std::vector<glm::vec3> out(kItems);
                Escape(axis, v, out),
-               out[i] = glm::angleAxis(In().F(6, i) * 3, axis[i]) * v[i]);
+               out[i] = glm::angleAxis(Angles()[i], axis[i]) * v[i]);
 GEOMETRY_BENCH(
     QuatRotate, eigen, auto axis = Make<Eigen::Vector3f>([](int i) {
                          return ToEigen(In().V3(i, 3).Normalize());
@@ -314,18 +333,15 @@ GEOMETRY_BENCH(
     auto v = Make<Eigen::Vector3f>([](int i) { return ToEigen(In().V3(i)); });
     std::vector<Eigen::Vector3f> out(kItems);
     Escape(axis, v, out),
-    out[i] = Eigen::Quaternionf(Eigen::AngleAxisf(In().F(6, i) * 3, axis[i])) *
+    out[i] = Eigen::Quaternionf(Eigen::AngleAxisf(Angles()[i], axis[i])) *
              v[i]);
 
-GEOMETRY_BENCH(Slerp, geometry, auto a = Make<geometry::Quaternion>([](int i) {
-                                  return In().Q(i);
-                                });
-               auto b = Make<geometry::Quaternion>([](int i) {
-                 return In().Q(i, 4);
-               });
-               std::vector<geometry::Quaternion> out(kItems);
-               Escape(a, b, out),
-               geometry::Slerp(a[i], b[i], In().F(8, i) * 0.5f + 0.5f, out[i]));
+GEOMETRY_BENCH(
+    Slerp, geometry_single,
+    auto a = Make<geometry::Quaternion>([](int i) { return In().Q(i); });
+    auto b = Make<geometry::Quaternion>([](int i) { return In().Q(i, 4); });
+    std::vector<geometry::Quaternion> out(kItems);
+    Escape(a, b, out), geometry::Slerp(a[i], b[i], Parameters()[i], out[i]));
 GEOMETRY_BENCH(Slerp, glm,
                auto a = Make<glm::quat>([](int i) { return ToGlm(In().Q(i)); });
                auto b = Make<glm::quat>([](int i) {
@@ -333,7 +349,7 @@ GEOMETRY_BENCH(Slerp, glm,
                });
                std::vector<glm::quat> out(kItems);
                Escape(a, b, out),
-               out[i] = glm::slerp(a[i], b[i], In().F(8, i) * 0.5f + 0.5f));
+               out[i] = glm::slerp(a[i], b[i], Parameters()[i]));
 GEOMETRY_BENCH(Slerp, eigen, auto a = Make<Eigen::Quaternionf>([](int i) {
                                return ToEigen(In().Q(i));
                              });
@@ -341,8 +357,7 @@ GEOMETRY_BENCH(Slerp, eigen, auto a = Make<Eigen::Quaternionf>([](int i) {
                  return ToEigen(In().Q(i, 4));
                });
                std::vector<Eigen::Quaternionf> out(kItems);
-               Escape(a, b, out),
-               out[i] = a[i].slerp(In().F(8, i) * 0.5f + 0.5f, b[i]));
+               Escape(a, b, out), out[i] = a[i].slerp(Parameters()[i], b[i]));
 
 // Vectors.
 GEOMETRY_BENCH(Normalize3, geometry_single,
@@ -529,6 +544,23 @@ GEOMETRY_BATCH_BENCH(QuatToMatrix,
                      });
                      std::vector<geometry::Matrix3> out(kItems);
                      Escape(a, out), geometry::ToMatrix(a, out));
+
+GEOMETRY_BATCH_BENCH(QuatRotate, auto axis = Make<geometry::Vector3>([](int i) {
+                                   return In().V3(i, 3).Normalize();
+                                 });
+                     auto v = Make<geometry::Vector3>([](int i) {
+                       return In().V3(i);
+                     });
+                     const std::vector<float>& angle = Angles();
+                     std::vector<geometry::Vector3> out(kItems);
+                     Escape(angle, axis, v, out),
+                     geometry::Rotate(angle, axis, v, out));
+GEOMETRY_BATCH_BENCH(
+    Slerp, auto a = Make<geometry::Quaternion>([](int i) { return In().Q(i); });
+    auto b = Make<geometry::Quaternion>([](int i) { return In().Q(i, 4); });
+    const std::vector<float>& t = Parameters();
+    std::vector<geometry::Quaternion> out(kItems);
+    Escape(a, b, t, out), geometry::Slerp(a, b, t, out));
 
 }  // namespace
 

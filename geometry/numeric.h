@@ -50,6 +50,18 @@ GEOMETRY_ALWAYS_INLINE inline T Opaque(T value) {
   return value;
 }
 
+// std::bit_cast, always inlined (it runs inside the library's multiversioned
+// loops, from which some compilers lose ordinary inline functions under
+// link-time optimisation).
+template <typename To, typename From>
+GEOMETRY_ALWAYS_INLINE constexpr To BitCast(const From& from) {
+#if defined(__GNUC__)
+  return __builtin_bit_cast(To, from);
+#else
+  return std::bit_cast<To>(from);
+#endif
+}
+
 // A float operand widened to double. Exact.
 GEOMETRY_ALWAYS_INLINE constexpr double Wide(float f) {
   return static_cast<double>(f);
@@ -92,10 +104,22 @@ GEOMETRY_ALWAYS_INLINE inline double Unfused(double product) {
 
 // Single-precision functions: widen, apply the double-precision standard
 // function, round once.
-inline float SingleSin(float x) { return Rounded(std::sin(Wide(x))); }
-inline float SingleCos(float x) { return Rounded(std::cos(Wide(x))); }
-inline float SingleAcos(float x) { return Rounded(std::acos(Wide(x))); }
-inline float SingleSqrt(float x) { return Rounded(std::sqrt(Wide(x))); }
+template <typename Store = Kept>
+GEOMETRY_ALWAYS_INLINE inline float SingleSin(float x) {
+  return Rounded<Store>(std::sin(Wide(x)));
+}
+template <typename Store = Kept>
+GEOMETRY_ALWAYS_INLINE inline float SingleCos(float x) {
+  return Rounded<Store>(std::cos(Wide(x)));
+}
+template <typename Store = Kept>
+GEOMETRY_ALWAYS_INLINE inline float SingleAcos(float x) {
+  return Rounded<Store>(std::acos(Wide(x)));
+}
+template <typename Store = Kept>
+GEOMETRY_ALWAYS_INLINE inline float SingleSqrt(float x) {
+  return Rounded<Store>(std::sqrt(Wide(x)));
+}
 
 }  // namespace geometry::detail
 /// @endcond

@@ -105,6 +105,17 @@ GEOMETRY_API std::size_t Multiply(std::span<const Quaternion> a,
 /// out[i] = q[i].ToMatrix().
 GEOMETRY_API std::size_t ToMatrix(std::span<const Quaternion> q,
                                   std::span<Matrix3> out);
+/// out[i] = Quaternion().Rotate(angle[i], axis[i].x, axis[i].y, axis[i].z,
+/// v[i]): v[i] turned by angle[i] about axis[i].
+GEOMETRY_API std::size_t Rotate(std::span<const float> angle,
+                                std::span<const Vector3> axis,
+                                std::span<const Vector3> v,
+                                std::span<Vector3> out);
+/// Slerp(from[i], to[i], t[i], out[i]).
+GEOMETRY_API std::size_t Slerp(std::span<const Quaternion> from,
+                               std::span<const Quaternion> to,
+                               std::span<const float> t,
+                               std::span<Quaternion> out);
 /// @}
 
 /// @cond detail

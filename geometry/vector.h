@@ -182,10 +182,10 @@ GEOMETRY_ALWAYS_INLINE inline float InvSqrtOf(float x) {
   const float h = Rounded<Store>(Wide(x) * 0.5);
   // The shift must be arithmetic (defined for negative values since C++20):
   // negative inputs copy the sign bit, which fixes their documented results.
-  const std::int32_t i = std::bit_cast<std::int32_t>(x) >> 1;
+  const std::int32_t i = BitCast<std::int32_t>(x) >> 1;
   // Modulo 2^32, in unsigned arithmetic so no input overflows.
   const std::uint32_t bits = 0x5F3759DFu - static_cast<std::uint32_t>(i);
-  const float y = std::bit_cast<float>(bits);
+  const float y = BitCast<float>(bits);
   return Rounded<Store>(Wide(y) *
                         (1.5 - Unfused<Store>((Wide(h) * Wide(y)) * Wide(y))));
 }

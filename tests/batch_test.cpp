@@ -4,6 +4,7 @@
 // the output being one of the inputs.
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -172,6 +173,45 @@ TEST(Arrays, QuaternionsMatchTheSingleOperations) {
       [](const Quaternion& q, const Quaternion&) { return q.ToMatrix(); });
 }
 
+// Rotate and Slerp take a third array: the angles or the parameters, drawn
+// here as the first components of a third array of vectors.
+TEST(Arrays, RotationsAndInterpolationsMatchTheSingleOperations) {
+  for (const bool zeros : {false, true}) {
+    Floats f(zeros);
+    for (const std::size_t n : kCounts) {
+      SCOPED_TRACE(testing::Message()
+                   << n << (zeros ? " items of zeros" : " items"));
+      const std::vector<Vector3> axes = Draw<Vector3>(f, n + 1);
+      const std::vector<Vector3> vectors = Draw<Vector3>(f, n + 2);
+      const std::vector<Quaternion> from = Draw<Quaternion>(f, n + 1);
+      std::vector<Quaternion> to = Draw<Quaternion>(f, n + 2);
+      std::vector<float> angles = Draw<float>(f, n);
+      // Parameters of every kind, inside (0, 1) most often, and some
+      // quaternions equal to their partner (the blend).
+      std::vector<float> t = Draw<float>(f, n);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (i % 3 != 0)
+          t[i] = std::ldexp(static_cast<float>(i % 17), -4) / 1.1f;
+        if (i % 5 == 1) to[i] = from[i];
+      }
+      std::vector<Vector3> turned(n + 1, Untouched<Vector3>());
+      std::vector<Quaternion> blended(n + 1, Untouched<Quaternion>());
+      EXPECT_EQ(geometry::Rotate(angles, axes, vectors, turned), n);
+      EXPECT_EQ(geometry::Slerp(from, to, t, blended), n);
+      for (std::size_t i = 0; i < n; ++i) {
+        Quaternion q;
+        EXPECT_SAME(turned[i], q.Rotate(angles[i], axes[i].x, axes[i].y,
+                                        axes[i].z, vectors[i]));
+        Quaternion expected;
+        geometry::Slerp(from[i], to[i], t[i], expected);
+        EXPECT_SAME(blended[i], expected);
+      }
+      EXPECT_SAME(turned[n], Untouched<Vector3>());
+      EXPECT_SAME(blended[n], Untouched<Quaternion>());
+    }
+  }
+}
+
 // out = batch(x, y, out) with out being x's own array (first) or y's (second)
 // gives what a separate output gets.
 template <typename A, typename B, typename Batch>
@@ -211,6 +251,27 @@ TEST(Arrays, AnOutputMayBeAnInput) {
   ExpectSameInPlace<Matrix4, Matrix4>(multiply);
   ExpectSameInPlace<Matrix4, Vector4>(multiply);
   ExpectSameInPlace<Quaternion, Quaternion>(multiply);
+
+  // Slerp and Rotate writing over one of their inputs.
+  Floats f;
+  const std::size_t n = 37;
+  const std::vector<Quaternion> from = Draw<Quaternion>(f, n);
+  const std::vector<Quaternion> to = Draw<Quaternion>(f, n);
+  std::vector<float> t(n);
+  for (std::size_t i = 0; i < n; ++i) t[i] = static_cast<float>(i) / 40.0f;
+  std::vector<Quaternion> apart(n), over_from = from, over_to = to;
+  geometry::Slerp(from, to, t, apart);
+  geometry::Slerp(over_from, to, t, over_from);
+  geometry::Slerp(from, over_to, t, over_to);
+  const std::vector<Vector3> axes = Draw<Vector3>(f, n);
+  std::vector<Vector3> vectors = Draw<Vector3>(f, n), turned(n);
+  geometry::Rotate(t, axes, vectors, turned);
+  geometry::Rotate(t, axes, vectors, vectors);
+  for (std::size_t i = 0; i < n; ++i) {
+    EXPECT_SAME(over_from[i], apart[i]);
+    EXPECT_SAME(over_to[i], apart[i]);
+    EXPECT_SAME(vectors[i], turned[i]);
+  }
 }
 
 }  // namespace

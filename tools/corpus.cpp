@@ -255,6 +255,58 @@ void RunArraysInPlace(const char* name, T (Random::*draw)(), Batch batch,
   PrintArrays(name, v, expected);
 }
 
+// Rotate over arrays, drawn as Quaternion::Rotate's line draws its inputs.
+void RunArraysRotate() {
+  Random r;
+  std::vector<float> angle;
+  std::vector<Vector3> axis, v, out(kCases), expected;
+  for (int i = 0; i < kCases; ++i) {
+    r.AnyQuaternion();  // the single line's unused starting quaternion
+    angle.push_back(r.Coin() ? r.Moderate() * 3.0f : r.Any());
+    axis.push_back(r.Coin() ? r.UnitAxis() : r.AnyVector3());
+    v.push_back(r.AnyVector3());
+    Quaternion q;
+    expected.push_back(
+        q.Rotate(angle[i], axis[i].x, axis[i].y, axis[i].z, v[i]));
+  }
+  geometry::Rotate(angle, axis, v, out);
+  PrintArrays("Arrays::Rotate", out, expected);
+}
+
+// Slerp over arrays, with ends, equal, near and opposite pairs and NaN
+// parameters mixed in.
+void RunArraysSlerp() {
+  Random r;
+  std::vector<Quaternion> from, to, out(kCases), expected;
+  std::vector<float> t;
+  for (int i = 0; i < kCases; ++i) {
+    const Quaternion a = r.Coin() ? r.UnitQuaternion() : r.AnyQuaternion();
+    Quaternion b = r.Coin() ? r.UnitQuaternion() : r.AnyQuaternion();
+    switch (r.Below(8)) {
+      case 0:
+        b = a;
+        break;
+      case 1:
+        b = Quaternion(-a.w, -a.x, -a.y, -a.z);
+        break;
+      default:
+        break;
+    }
+    const std::uint32_t kind = r.Below(16);
+    const float u = kind == 0   ? r.Any()
+                    : kind == 1 ? static_cast<float>(r.Below(2))
+                                : r.Moderate() * 0.5f + 0.5f;
+    from.push_back(a);
+    to.push_back(b);
+    t.push_back(u);
+    Quaternion e;
+    geometry::Slerp(a, b, u, e);
+    expected.push_back(e);
+  }
+  geometry::Slerp(from, to, t, out);
+  PrintArrays("Arrays::Slerp", out, expected);
+}
+
 void ArrayOperations() {
   const auto multiply = [](auto a, auto b, auto out) {
     geometry::Multiply(a, b, out);
@@ -290,6 +342,8 @@ void ArrayOperations() {
       [](Matrix3& m) { m.Orthonormalize(); });
   RunArrays("Arrays::Quaternion*Quaternion", &Random::AnyQuaternion,
             &Random::AnyQuaternion, multiply, times);
+  RunArraysRotate();
+  RunArraysSlerp();
   RunArrays(
       "Arrays::ToMatrix", &Random::AnyQuaternion, &Random::AnyQuaternion,
       [](auto q, auto, auto out) { geometry::ToMatrix(q, out); },
