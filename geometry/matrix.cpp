@@ -426,55 +426,39 @@ Matrix4 Matrix4::PreMultiply(const Matrix4& other) const {
   return other * *this;
 }
 
+// Runs a kernel, or its AVX-512 form where the CPU runs that.
+#if GEOMETRY_AVX512_KERNELS
+#define GEOMETRY_RUN_KERNEL(kernel, ...) \
+  (detail::Avx512() ? kernel##Avx512(__VA_ARGS__) : kernel(__VA_ARGS__))
+#else
+#define GEOMETRY_RUN_KERNEL(kernel, ...) kernel(__VA_ARGS__)
+#endif
+
 std::size_t Multiply(std::span<const Matrix3> a, std::span<const Matrix3> b,
                      std::span<Matrix3> out) {
   const std::size_t n = detail::Shortest(a, b, out);
-#if GEOMETRY_AVX512_KERNELS
-  if (detail::Avx512()) {
-    ProductKernel3Avx512(a.data(), b.data(), out.data(), n);
-    return n;
-  }
-#endif
-  ProductKernel3(a.data(), b.data(), out.data(), n);
+  GEOMETRY_RUN_KERNEL(ProductKernel3, a.data(), b.data(), out.data(), n);
   return n;
 }
 
 std::size_t Multiply(std::span<const Matrix3> m, std::span<const Vector3> v,
                      std::span<Vector3> out) {
   const std::size_t n = detail::Shortest(m, v, out);
-#if GEOMETRY_AVX512_KERNELS
-  if (detail::Avx512()) {
-    TransformKernel3Avx512(m.data(), v.data(), out.data(), n);
-    return n;
-  }
-#endif
-  TransformKernel3(m.data(), v.data(), out.data(), n);
+  GEOMETRY_RUN_KERNEL(TransformKernel3, m.data(), v.data(), out.data(), n);
   return n;
 }
 
 std::size_t Multiply(std::span<const Matrix4> a, std::span<const Matrix4> b,
                      std::span<Matrix4> out) {
   const std::size_t n = detail::Shortest(a, b, out);
-#if GEOMETRY_AVX512_KERNELS
-  if (detail::Avx512()) {
-    ProductKernel4Avx512(a.data(), b.data(), out.data(), n);
-    return n;
-  }
-#endif
-  ProductKernel4(a.data(), b.data(), out.data(), n);
+  GEOMETRY_RUN_KERNEL(ProductKernel4, a.data(), b.data(), out.data(), n);
   return n;
 }
 
 std::size_t Multiply(std::span<const Matrix4> m, std::span<const Vector4> v,
                      std::span<Vector4> out) {
   const std::size_t n = detail::Shortest(m, v, out);
-#if GEOMETRY_AVX512_KERNELS
-  if (detail::Avx512()) {
-    TransformKernel4Avx512(m.data(), v.data(), out.data(), n);
-    return n;
-  }
-#endif
-  TransformKernel4(m.data(), v.data(), out.data(), n);
+  GEOMETRY_RUN_KERNEL(TransformKernel4, m.data(), v.data(), out.data(), n);
   return n;
 }
 
