@@ -275,9 +275,8 @@ GEOMETRY_KERNEL void TransformKernel4(const Matrix4* m, const Vector4* v,
 }
 
 GEOMETRY_KERNEL void OrthonormalizeKernel(Matrix3* m, std::size_t n) {
-  // Blocks of items, each element gathered into its own array so that the
-  // items of a block run side by side in vector registers.
-  constexpr std::size_t kBlock = 16;
+  // Whole blocks, each element in its own array, then the rest one by one.
+  using detail::kBlock;
   std::size_t i = 0;
   for (; i + kBlock <= n; i += kBlock) {
     float e[9][kBlock];

@@ -145,9 +145,7 @@ GEOMETRY_KERNEL void ProductKernel(const Quaternion* a, const Quaternion* b,
 
 GEOMETRY_KERNEL void MatrixKernel(const Quaternion* q, Matrix3* out,
                                   std::size_t n) {
-  // Blocks of items, each element in its own array, so that the items of a
-  // block run side by side in vector registers.
-  constexpr std::size_t kBlock = 16;
+  // Whole blocks, each element in its own array, then the rest one by one.
   std::size_t i = 0;
   for (; i + kBlock <= n; i += kBlock) {
     float e[9][kBlock];
