@@ -9,6 +9,7 @@
 namespace geometry {
 
 using detail::Kept;
+using detail::LeftToRight;
 using detail::Plain;
 using detail::Rounded;
 using detail::Wide;
@@ -59,10 +60,14 @@ GEOMETRY_ALWAYS_INLINE inline void Product(const float* a, const float* b,
                                            float* result) {
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
-      double sum = Wide(a[n * i]) * Wide(b[j]);
-      for (int k = 1; k < n; ++k)
-        sum += Wide(a[n * i + k]) * Wide(b[n * k + j]);
-      result[n * i + j] = Rounded<Store>(sum);
+      double p[n];
+      for (int k = 0; k < n; ++k)
+        p[k] = Wide(a[n * i + k]) * Wide(b[n * k + j]);
+      if constexpr (n == 3) {
+        result[n * i + j] = Rounded<Store>(LeftToRight(p[0], p[1], p[2]));
+      } else {
+        result[n * i + j] = Rounded<Store>(LeftToRight(p[0], p[1], p[2], p[3]));
+      }
     }
   }
 }
@@ -88,9 +93,8 @@ GEOMETRY_ALWAYS_INLINE inline void GroupProduct4Of(const float* a,
   const Doubles4 b3 = __builtin_convertvector(group[3], Doubles4);
   for (int i = 0; i < 4; ++i) {
     const float* row = a + 4 * i;
-    const Doubles4 sums =
-        ((Wide(row[0]) * b0 + Wide(row[1]) * b1) + Wide(row[2]) * b2) +
-        Wide(row[3]) * b3;
+    const Doubles4 sums = LeftToRight(Wide(row[0]) * b0, Wide(row[1]) * b1,
+                                      Wide(row[2]) * b2, Wide(row[3]) * b3);
     const Floats4 rounded = Store::Hold(__builtin_convertvector(sums, Floats4));
     std::memcpy(result + 4 * i, &rounded, sizeof rounded);
   }
@@ -139,6 +143,28 @@ GEOMETRY_KERNEL void ProductKernel4(const Matrix4* a, const Matrix4* b,
 // double, so a multiply-add of one with the running sum rounds exactly as the
 // addition would.
 
+// The sum of factor[k] * group[k] over k = 0 to n - 1 in increasing k, lane by
+// lane: the portable formulas' LeftToRight, with each product after the first
+// added by a multiply-add (GEOMETRY_REGROUPED_FOR_TESTING, a negative control
+// only, adds the products in LeftToRight's other order instead).
+template <int n>
+GEOMETRY_ALWAYS_INLINE GEOMETRY_AVX512 inline __m512d SumOfProducts(
+    const __m512d (&factor)[n], const __m512d (&group)[n]) {
+#if defined(GEOMETRY_REGROUPED_FOR_TESTING)
+  __m512d p[n];
+  for (int k = 0; k < n; ++k) p[k] = _mm512_mul_pd(factor[k], group[k]);
+  if constexpr (n == 3) {
+    return _mm512_add_pd(p[0], _mm512_add_pd(p[1], p[2]));
+  } else {
+    return _mm512_add_pd(_mm512_add_pd(p[0], p[1]), _mm512_add_pd(p[2], p[3]));
+  }
+#else
+  __m512d sum = _mm512_mul_pd(factor[0], group[0]);
+  for (int k = 1; k < n; ++k) sum = _mm512_fmadd_pd(factor[k], group[k], sum);
+  return sum;
+#endif
+}
+
 // Element k of each half of eight lanes, in all four lanes of its half.
 template <int k>
 GEOMETRY_ALWAYS_INLINE GEOMETRY_AVX512 inline __m512d Spread(__m512d v) {
@@ -159,11 +185,9 @@ GEOMETRY_AVX512 void ProductKernel4Avx512(const Matrix4* a, const Matrix4* b,
     for (int i = 0; i < 2; ++i) {
       // Rows 2i and 2i + 1 of the left factor.
       const __m512d left = _mm512_cvtps_pd(_mm256_loadu_ps(x + 8 * i));
-      __m512d sum = _mm512_mul_pd(Spread<0>(left), group[0]);
-      sum = _mm512_fmadd_pd(Spread<1>(left), group[1], sum);
-      sum = _mm512_fmadd_pd(Spread<2>(left), group[2], sum);
-      sum = _mm512_fmadd_pd(Spread<3>(left), group[3], sum);
-      rows[i] = _mm512_cvtpd_ps(sum);
+      const __m512d factor[4] = {Spread<0>(left), Spread<1>(left),
+                                 Spread<2>(left), Spread<3>(left)};
+      rows[i] = _mm512_cvtpd_ps(SumOfProducts(factor, group));
     }
     _mm256_storeu_ps(out[item].m, rows[0]);
     _mm256_storeu_ps(out[item].m + 8, rows[1]);
@@ -206,11 +230,10 @@ GEOMETRY_AVX512 void ProductKernel3Avx512(const Matrix3* a, const Matrix3* b,
         _mm512_cvtps_pd(_mm256_maskz_loadu_ps(0x07, x + 6))};
     __m512d sum[2];
     for (int i = 0; i < 2; ++i) {
-      for (int k = 0; k < 3; ++k) {
-        const __m512d factor = _mm512_permutexvar_pd(Pick3(k), left[i]);
-        sum[i] = k == 0 ? _mm512_mul_pd(factor, group[k])
-                        : _mm512_fmadd_pd(factor, group[k], sum[i]);
-      }
+      __m512d factor[3];
+      for (int k = 0; k < 3; ++k)
+        factor[k] = _mm512_permutexvar_pd(Pick3(k), left[i]);
+      sum[i] = SumOfProducts(factor, group);
     }
     StoreSix(out[item].m, sum[0]);
     _mm256_mask_storeu_ps(out[item].m + 6, 0x07, _mm512_cvtpd_ps(sum[1]));
@@ -223,14 +246,12 @@ GEOMETRY_AVX512 void TransformKernel3Avx512(const Matrix3* m, const Vector3* v,
   for (; i + 2 <= n; i += 2) {
     const __m512d vectors =
         _mm512_cvtps_pd(_mm256_maskz_loadu_ps(0x3F, &v[i].x));
-    __m512d sum = _mm512_setzero_pd();
+    __m512d group[3], factor[3];
     for (int k = 0; k < 3; ++k) {
-      const __m512d group = Threes(m[i].m + 3 * k, m[i + 1].m + 3 * k);
-      const __m512d factor = _mm512_permutexvar_pd(Pick3(k), vectors);
-      sum = k == 0 ? _mm512_mul_pd(factor, group)
-                   : _mm512_fmadd_pd(factor, group, sum);
+      group[k] = Threes(m[i].m + 3 * k, m[i + 1].m + 3 * k);
+      factor[k] = _mm512_permutexvar_pd(Pick3(k), vectors);
     }
-    StoreSix(&out[i].x, sum);
+    StoreSix(&out[i].x, SumOfProducts(factor, group));
   }
   for (; i < n; ++i) out[i] = detail::TransformOf<Plain>(m[i], v[i]);
 }
@@ -249,11 +270,9 @@ GEOMETRY_AVX512 void TransformKernel4Avx512(const Matrix4* m, const Vector4* v,
           _mm256_castps128_ps256(_mm_loadu_ps(m[i].m + 4 * k)),
           _mm_loadu_ps(m[i + 1].m + 4 * k), 1));
     }
-    __m512d sum = _mm512_mul_pd(Spread<0>(vectors), group[0]);
-    sum = _mm512_fmadd_pd(Spread<1>(vectors), group[1], sum);
-    sum = _mm512_fmadd_pd(Spread<2>(vectors), group[2], sum);
-    sum = _mm512_fmadd_pd(Spread<3>(vectors), group[3], sum);
-    _mm256_storeu_ps(&out[i].x, _mm512_cvtpd_ps(sum));
+    const __m512d factor[4] = {Spread<0>(vectors), Spread<1>(vectors),
+                               Spread<2>(vectors), Spread<3>(vectors)};
+    _mm256_storeu_ps(&out[i].x, _mm512_cvtpd_ps(SumOfProducts(factor, group)));
   }
   for (; i < n; ++i) out[i] = detail::TransformOf<Plain>(m[i], v[i]);
 }

@@ -138,9 +138,12 @@ GEOMETRY_ALWAYS_INLINE inline Vector3 TransformOf(const Matrix3& a,
                                                   const Vector3& v) {
   const float* m = a.m;
   const double x = Wide(v.x), y = Wide(v.y), z = Wide(v.z);
-  return {Rounded<Store>((x * Wide(m[0]) + y * Wide(m[3])) + z * Wide(m[6])),
-          Rounded<Store>((x * Wide(m[1]) + y * Wide(m[4])) + z * Wide(m[7])),
-          Rounded<Store>((x * Wide(m[2]) + y * Wide(m[5])) + z * Wide(m[8]))};
+  return {Rounded<Store>(
+              LeftToRight(x * Wide(m[0]), y * Wide(m[3]), z * Wide(m[6]))),
+          Rounded<Store>(
+              LeftToRight(x * Wide(m[1]), y * Wide(m[4]), z * Wide(m[7]))),
+          Rounded<Store>(
+              LeftToRight(x * Wide(m[2]), y * Wide(m[5]), z * Wide(m[8])))};
 }
 
 template <typename Store = Kept>
@@ -148,14 +151,14 @@ GEOMETRY_ALWAYS_INLINE inline Vector4 TransformOf(const Matrix4& a,
                                                   const Vector4& v) {
   const float* m = a.m;
   const double x = Wide(v.x), y = Wide(v.y), z = Wide(v.z), w = Wide(v.w);
-  return {Rounded<Store>(((x * Wide(m[0]) + y * Wide(m[4])) + z * Wide(m[8])) +
-                         w * Wide(m[12])),
-          Rounded<Store>(((x * Wide(m[1]) + y * Wide(m[5])) + z * Wide(m[9])) +
-                         w * Wide(m[13])),
-          Rounded<Store>(((x * Wide(m[2]) + y * Wide(m[6])) + z * Wide(m[10])) +
-                         w * Wide(m[14])),
-          Rounded<Store>(((x * Wide(m[3]) + y * Wide(m[7])) + z * Wide(m[11])) +
-                         w * Wide(m[15]))};
+  return {Rounded<Store>(LeftToRight(x * Wide(m[0]), y * Wide(m[4]),
+                                     z * Wide(m[8]), w * Wide(m[12]))),
+          Rounded<Store>(LeftToRight(x * Wide(m[1]), y * Wide(m[5]),
+                                     z * Wide(m[9]), w * Wide(m[13]))),
+          Rounded<Store>(LeftToRight(x * Wide(m[2]), y * Wide(m[6]),
+                                     z * Wide(m[10]), w * Wide(m[14]))),
+          Rounded<Store>(LeftToRight(x * Wide(m[3]), y * Wide(m[7]),
+                                     z * Wide(m[11]), w * Wide(m[15])))};
 }
 
 }  // namespace detail
@@ -181,11 +184,8 @@ inline Vector4 Matrix4::operator*(const Vector4& v) const {
   const auto group = [this](int k) {
     return _mm256_cvtps_pd(_mm_loadu_ps(m + 4 * k));
   };
-  const __m256d sums = _mm256_add_pd(
-      _mm256_add_pd(
-          _mm256_add_pd(_mm256_mul_pd(x, group(0)), _mm256_mul_pd(y, group(1))),
-          _mm256_mul_pd(z, group(2))),
-      _mm256_mul_pd(w, group(3)));
+  const __m256d sums = detail::LeftToRight(x * group(0), y * group(1),
+                                           z * group(2), w * group(3));
   const __m128 r = detail::Opaque(_mm256_cvtpd_ps(sums));
 #else
   const __m128d x = _mm_set1_pd(Wide(v.x)), y = _mm_set1_pd(Wide(v.y));
@@ -197,10 +197,8 @@ inline Vector4 Matrix4::operator*(const Vector4& v) const {
   };
   __m128d sums[2];
   for (int h = 0; h < 2; ++h) {
-    sums[h] = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(x, pair(0, h)),
-                                               _mm_mul_pd(y, pair(1, h))),
-                                    _mm_mul_pd(z, pair(2, h))),
-                         _mm_mul_pd(w, pair(3, h)));
+    sums[h] = detail::LeftToRight(x * pair(0, h), y * pair(1, h),
+                                  z * pair(2, h), w * pair(3, h));
   }
   const __m128 r = detail::Opaque(
       _mm_movelh_ps(_mm_cvtpd_ps(sums[0]), _mm_cvtpd_ps(sums[1])));

@@ -102,6 +102,38 @@ GEOMETRY_ALWAYS_INLINE inline double Unfused(double product) {
   return Store::Hold(product);
 }
 
+// The library's orders of adding up three or four terms, each written once.
+// Another order changes the double result in its last place and, for some
+// inputs, the float result: the corpus's grouping witnesses are such inputs
+// for every sum. GEOMETRY_REGROUPED_FOR_TESTING (a negative control only)
+// adds in other orders, to show that the witnesses see it. T is double or a
+// vector of doubles, one sum per lane.
+template <typename T>
+GEOMETRY_ALWAYS_INLINE constexpr T LeftToRight(T a, T b, T c) {
+#if defined(GEOMETRY_REGROUPED_FOR_TESTING)
+  return a + (b + c);
+#else
+  return (a + b) + c;
+#endif
+}
+template <typename T>
+GEOMETRY_ALWAYS_INLINE constexpr T LeftToRight(T a, T b, T c, T d) {
+#if defined(GEOMETRY_REGROUPED_FOR_TESTING)
+  return (a + b) + (c + d);
+#else
+  return ((a + b) + c) + d;
+#endif
+}
+// (a + b) + (c + d): two pairs, then their sum.
+template <typename T>
+GEOMETRY_ALWAYS_INLINE constexpr T Pairwise(T a, T b, T c, T d) {
+#if defined(GEOMETRY_REGROUPED_FOR_TESTING)
+  return ((a + b) + c) + d;
+#else
+  return (a + b) + (c + d);
+#endif
+}
+
 // Single-precision functions: widen, apply the double-precision standard
 // function, round once.
 template <typename Store = Kept>

@@ -6,6 +6,7 @@
 
 namespace geometry {
 
+using detail::LeftToRight;
 using detail::Plain;
 using detail::Rounded;
 using detail::SingleAcos;
@@ -22,9 +23,8 @@ Quaternion& Quaternion::Conjugate() {
 }
 
 float Quaternion::Magnitude() const {
-  const float sum =
-      Rounded(((Wide(w) * Wide(w) + Wide(x) * Wide(x)) + Wide(y) * Wide(y)) +
-              Wide(z) * Wide(z));
+  const float sum = Rounded(LeftToRight(Wide(w) * Wide(w), Wide(x) * Wide(x),
+                                        Wide(y) * Wide(y), Wide(z) * Wide(z)));
   return SingleSqrt(sum);
 }
 
@@ -94,9 +94,9 @@ GEOMETRY_ALWAYS_INLINE inline Vector3 Turned(float c, float s, float ax,
 template <typename Store = Kept>
 GEOMETRY_ALWAYS_INLINE inline float DotOf(const Quaternion& a,
                                           const Quaternion& b) {
-  return Rounded<Store>(((Wide(a.w) * Wide(b.w) + Wide(a.x) * Wide(b.x)) +
-                         Wide(a.y) * Wide(b.y)) +
-                        Wide(a.z) * Wide(b.z));
+  return Rounded<Store>(
+      LeftToRight(Wide(a.w) * Wide(b.w), Wide(a.x) * Wide(b.x),
+                  Wide(a.y) * Wide(b.y), Wide(a.z) * Wide(b.z)));
 }
 
 template <typename Store = Kept>

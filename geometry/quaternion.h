@@ -128,10 +128,10 @@ GEOMETRY_ALWAYS_INLINE inline Quaternion ProductOf(const Quaternion& a,
                                                    const Quaternion& b) {
   const double aw = Wide(a.w), ax = Wide(a.x), ay = Wide(a.y), az = Wide(a.z);
   const double bw = Wide(b.w), bx = Wide(b.x), by = Wide(b.y), bz = Wide(b.z);
-  return {Rounded<Store>(aw * bw - ((ax * bx + ay * by) + az * bz)),
-          Rounded<Store>((aw * bx + bw * ax) + (ay * bz - az * by)),
-          Rounded<Store>((aw * by + bw * ay) + (az * bx - ax * bz)),
-          Rounded<Store>((aw * bz + bw * az) + (ax * by - ay * bx))};
+  return {Rounded<Store>(aw * bw - LeftToRight(ax * bx, ay * by, az * bz)),
+          Rounded<Store>(Pairwise(aw * bx, bw * ax, ay * bz, -(az * by))),
+          Rounded<Store>(Pairwise(aw * by, bw * ay, az * bx, -(ax * bz))),
+          Rounded<Store>(Pairwise(aw * bz, bw * az, ax * by, -(ay * bx)))};
 }
 
 }  // namespace detail

@@ -5,6 +5,7 @@
 
 namespace geometry {
 
+using detail::LeftToRight;
 using detail::Plain;
 using detail::Rounded;
 using detail::Wide;
@@ -71,8 +72,8 @@ bool Vector3::operator==(const Vector3& other) const {
 }
 
 float Vector3::QuotientSum(const Vector3& other) const {
-  return Rounded((Wide(x) / Wide(other.x) + Wide(y) / Wide(other.y)) +
-                 Wide(z) / Wide(other.z));
+  return Rounded(LeftToRight(Wide(x) / Wide(other.x), Wide(y) / Wide(other.y),
+                             Wide(z) / Wide(other.z)));
 }
 
 namespace {

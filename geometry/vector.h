@@ -165,8 +165,8 @@ namespace detail {
 
 template <typename Store = Kept>
 GEOMETRY_ALWAYS_INLINE inline float DotOf(const Vector3& a, const Vector3& b) {
-  return Rounded<Store>((Wide(a.x) * Wide(b.x) + Wide(a.y) * Wide(b.y)) +
-                        Wide(a.z) * Wide(b.z));
+  return Rounded<Store>(LeftToRight(
+      Wide(a.x) * Wide(b.x), Wide(a.y) * Wide(b.y), Wide(a.z) * Wide(b.z)));
 }
 
 template <typename Store = Kept>
@@ -194,8 +194,8 @@ GEOMETRY_ALWAYS_INLINE inline float InvSqrtOf(float x) {
 // The squared length is stored as a float: it is FastInvSqrt's argument.
 template <typename Store = Kept>
 GEOMETRY_ALWAYS_INLINE inline float SquaredLength(float x, float y, float z) {
-  return Rounded<Store>((Wide(x) * Wide(x) + Wide(y) * Wide(y)) +
-                        Wide(z) * Wide(z));
+  return Rounded<Store>(
+      LeftToRight(Wide(x) * Wide(x), Wide(y) * Wide(y), Wide(z) * Wide(z)));
 }
 
 template <typename Store = Kept>
