@@ -10,7 +10,9 @@
 // signed zeros, subnormals, the largest floats, infinities, NaN, unit
 // quaternions and axes, equal, near-equal and opposite quaternion pairs,
 // parallel rows, and constructed near-ties: inputs on which a fused
-// multiply-add would change a float result.
+// multiply-add would change a float result. The lines ending in /grouping run
+// the grouping witnesses of tools/grouping_witnesses.h, inputs on which any
+// other order of adding up a sum's terms would change a float result.
 #include <bit>
 #include <cinttypes>
 #include <cmath>
@@ -25,6 +27,7 @@
 #include "geometry/matrix.h"
 #include "geometry/quaternion.h"
 #include "geometry/vector.h"
+#include "tools/grouping_witnesses.h"
 
 namespace {
 
@@ -652,6 +655,316 @@ void RotateVectorOperations() {
   });
 }
 
+// The floats of one row of a witness table, taken in order.
+class Row {
+ public:
+  explicit Row(const std::uint32_t* bits) : bits_(bits) {}
+  float Next() { return std::bit_cast<float>(*bits_++); }
+  Vector3 NextVector3() {
+    const float x = Next(), y = Next(), z = Next();
+    return {x, y, z};
+  }
+  Vector4 NextVector4() {
+    const float x = Next(), y = Next(), z = Next(), w = Next();
+    return {x, y, z, w};
+  }
+  Quaternion NextQuaternion() {
+    const float w = Next(), x = Next(), y = Next(), z = Next();
+    return {w, x, y, z};
+  }
+  template <typename M>
+  M NextMatrix() {
+    M m;
+    for (float& x : m.m) x = Next();
+    return m;
+  }
+
+ private:
+  const std::uint32_t* bits_;
+};
+
+// Runs body on every row of a witness table and prints the digest of what
+// it adds.
+template <std::size_t rows, std::size_t width, typename Body>
+void RunWitnesses(const char* name, const std::uint32_t (&table)[rows][width],
+                  Body body) {
+  Digest digest;
+  for (const auto& bits : table) {
+    Row row(bits);
+    body(row, digest);
+  }
+  std::printf("%-32s %6zu %016" PRIx64 "\n", name, rows, digest.Value());
+}
+
+// The items of a witness table three times over, with one more item after
+// the first round, so that every witness lands on both an even and an odd
+// position (the kernels that take two items at a time), inside the loops'
+// blocks of items and in their tails.
+template <typename T, std::size_t rows, std::size_t width, typename Read>
+std::vector<T> Spread(const std::uint32_t (&table)[rows][width], Read read) {
+  std::vector<T> items;
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& bits : table) {
+      Row row(bits);
+      items.push_back(read(row));
+    }
+    if (round == 0) items.push_back(items.front());
+  }
+  return items;
+}
+
+void GroupingWitnesses() {
+  namespace w = grouping_witnesses;
+  RunWitnesses("Vector3::Dot/grouping", w::kDot, [](Row& r, Digest& d) {
+    const Vector3 a = r.NextVector3();
+    const Vector3 b = r.NextVector3();
+    d.Add(a.Dot(b));
+  });
+  RunWitnesses("Vector3::QuotientSum/grouping", w::kQuotientSum,
+               [](Row& r, Digest& d) {
+                 const Vector3 a = r.NextVector3();
+                 const Vector3 b = r.NextVector3();
+                 d.Add(a.QuotientSum(b));
+               });
+  RunWitnesses("Vector3::Length/grouping", w::kSquaredLength,
+               [](Row& r, Digest& d) { d.Add(r.NextVector3().Length()); });
+  RunWitnesses("Vector3::Normalize/grouping", w::kSquaredLength,
+               [](Row& r, Digest& d) {
+                 Vector3 v = r.NextVector3();
+                 d.Add(v.Normalize());
+               });
+  RunWitnesses("Vector4::Length/grouping", w::kSquaredLength,
+               [](Row& r, Digest& d) { d.Add(r.NextVector4().Length()); });
+  RunWitnesses("Vector4::Normalize/grouping", w::kSquaredLength,
+               [](Row& r, Digest& d) {
+                 Vector4 v = r.NextVector4();
+                 d.Add(v.Normalize());
+               });
+  RunWitnesses(
+      "Quaternion::Magnitude/grouping", w::kMagnitude,
+      [](Row& r, Digest& d) { d.Add(r.NextQuaternion().Magnitude()); });
+  RunWitnesses("Quaternion::Normalize/grouping", w::kMagnitude,
+               [](Row& r, Digest& d) {
+                 Quaternion q = r.NextQuaternion();
+                 d.Add(q.Normalize());
+               });
+  RunWitnesses("Quaternion::operator*/grouping", w::kQuaternionProduct,
+               [](Row& r, Digest& d) {
+                 const Quaternion a = r.NextQuaternion();
+                 const Quaternion b = r.NextQuaternion();
+                 d.Add(a * b);
+               });
+  RunWitnesses("Quaternion::operator*=/grouping", w::kQuaternionProduct,
+               [](Row& r, Digest& d) {
+                 Quaternion a = r.NextQuaternion();
+                 const Quaternion b = r.NextQuaternion();
+                 d.Add(a *= b);
+               });
+  RunWitnesses("Quaternion::operator*(Vector3)/grouping",
+               w::kQuaternionTimesVector, [](Row& r, Digest& d) {
+                 const Quaternion q = r.NextQuaternion();
+                 const Vector3 v = r.NextVector3();
+                 d.Add(q * v);
+               });
+  RunWitnesses("Quaternion::Rotate/grouping", w::kRotate,
+               [](Row& r, Digest& d) {
+                 const float angle = r.Next();
+                 const Vector3 axis = r.NextVector3();
+                 const Vector3 v = r.NextVector3();
+                 Quaternion q;
+                 d.Add(q.Rotate(angle, axis.x, axis.y, axis.z, v));
+               });
+  RunWitnesses("Slerp/grouping", w::kSlerp, [](Row& r, Digest& d) {
+    const Quaternion from = r.NextQuaternion();
+    const Quaternion to = r.NextQuaternion();
+    const float t = r.Next();
+    Quaternion result;
+    geometry::Slerp(from, to, t, result);
+    d.Add(result);
+  });
+  RunWitnesses("Matrix3::operator*(Vector3)/grouping", w::kMatrix3TimesVector,
+               [](Row& r, Digest& d) {
+                 const Matrix3 m = r.NextMatrix<Matrix3>();
+                 const Vector3 v = r.NextVector3();
+                 d.Add(m * v);
+               });
+  RunWitnesses("Matrix3::operator*(Matrix3)/grouping", w::kMatrix3Product,
+               [](Row& r, Digest& d) {
+                 const Matrix3 a = r.NextMatrix<Matrix3>();
+                 const Matrix3 b = r.NextMatrix<Matrix3>();
+                 d.Add(a * b);
+               });
+  RunWitnesses("Matrix4::operator*(Vector4)/grouping", w::kMatrix4TimesVector,
+               [](Row& r, Digest& d) {
+                 const Matrix4 m = r.NextMatrix<Matrix4>();
+                 const Vector4 v = r.NextVector4();
+                 d.Add(m * v);
+               });
+  RunWitnesses("Matrix4::operator*(Matrix4)/grouping", w::kMatrix4Product,
+               [](Row& r, Digest& d) {
+                 const Matrix4 a = r.NextMatrix<Matrix4>();
+                 const Matrix4 b = r.NextMatrix<Matrix4>();
+                 d.Add(a * b);
+               });
+  RunWitnesses("Matrix4::Multiply/grouping", w::kMatrix4Product,
+               [](Row& r, Digest& d) {
+                 const Matrix4 a = r.NextMatrix<Matrix4>();
+                 const Matrix4 b = r.NextMatrix<Matrix4>();
+                 d.Add(a.Multiply(b));
+               });
+  RunWitnesses("Matrix4::PreMultiply/grouping", w::kMatrix4Product,
+               [](Row& r, Digest& d) {
+                 const Matrix4 a = r.NextMatrix<Matrix4>();
+                 const Matrix4 b = r.NextMatrix<Matrix4>();
+                 d.Add(b.PreMultiply(a));
+               });
+  RunWitnesses("Matrix3::Orthonormalize/grouping", w::kOrthonormalize,
+               [](Row& r, Digest& d) {
+                 Matrix3 m{};
+                 for (int i = 0; i < 6; ++i) m.m[i] = r.Next();
+                 m.Orthonormalize();
+                 d.Add(m);
+               });
+  RunWitnesses("Matrix4::Orthonormalize/grouping", w::kOrthonormalize,
+               [](Row& r, Digest& d) {
+                 Matrix4 m{};
+                 for (int i = 0; i < 3; ++i) m.m[i] = r.Next();
+                 for (int i = 4; i < 7; ++i) m.m[i] = r.Next();
+                 m.m[15] = 1.0f;
+                 m.Orthonormalize();
+                 d.Add(m);
+               });
+  RunWitnesses("RotateVector/grouping", w::kRotateVector,
+               [](Row& r, Digest& d) {
+                 const float angle = r.Next();
+                 const Vector3 axis = r.NextVector3();
+                 Vector3 v = r.NextVector3();
+                 RotateVector(angle, &v, &axis);
+                 d.Add(v);
+               });
+}
+
+// The same witnesses through the operations over arrays.
+void ArrayGroupingWitnesses() {
+  namespace w = grouping_witnesses;
+  const auto first = [](Row& r) { return r.NextVector3(); };
+  const auto second = [](Row& r) {
+    r.NextVector3();
+    return r.NextVector3();
+  };
+  {
+    const auto a = Spread<Vector3>(w::kDot, first);
+    const auto b = Spread<Vector3>(w::kDot, second);
+    std::vector<float> out(a.size()), single;
+    geometry::Dot(a, b, out);
+    for (std::size_t i = 0; i < a.size(); ++i) single.push_back(a[i].Dot(b[i]));
+    PrintArrays("Arrays::Dot/grouping", out, single);
+  }
+  {
+    const auto v = Spread<Vector3>(w::kSquaredLength, first);
+    std::vector<float> out(v.size()), single;
+    geometry::Length(v, out);
+    for (const Vector3& x : v) single.push_back(x.Length());
+    PrintArrays("Arrays::Length/grouping", out, single);
+    std::vector<Vector3> normalized = v, expected = v;
+    geometry::Normalize(normalized);
+    for (Vector3& x : expected) x.Normalize();
+    PrintArrays("Arrays::Normalize/grouping", normalized, expected);
+  }
+  const auto multiply = [](const char* name, const auto& a, const auto& b) {
+    using Out = decltype(a[0] * b[0]);
+    std::vector<Out> out(a.size()), single;
+    geometry::Multiply(a, b, out);
+    for (std::size_t i = 0; i < a.size(); ++i) single.push_back(a[i] * b[i]);
+    PrintArrays(name, out, single);
+  };
+  multiply("Arrays::Matrix3*Matrix3/grouping",
+           Spread<Matrix3>(w::kMatrix3Product,
+                           [](Row& r) { return r.NextMatrix<Matrix3>(); }),
+           Spread<Matrix3>(w::kMatrix3Product, [](Row& r) {
+             r.NextMatrix<Matrix3>();
+             return r.NextMatrix<Matrix3>();
+           }));
+  multiply("Arrays::Matrix3*Vector3/grouping",
+           Spread<Matrix3>(w::kMatrix3TimesVector,
+                           [](Row& r) { return r.NextMatrix<Matrix3>(); }),
+           Spread<Vector3>(w::kMatrix3TimesVector, [](Row& r) {
+             r.NextMatrix<Matrix3>();
+             return r.NextVector3();
+           }));
+  multiply("Arrays::Matrix4*Matrix4/grouping",
+           Spread<Matrix4>(w::kMatrix4Product,
+                           [](Row& r) { return r.NextMatrix<Matrix4>(); }),
+           Spread<Matrix4>(w::kMatrix4Product, [](Row& r) {
+             r.NextMatrix<Matrix4>();
+             return r.NextMatrix<Matrix4>();
+           }));
+  multiply("Arrays::Matrix4*Vector4/grouping",
+           Spread<Matrix4>(w::kMatrix4TimesVector,
+                           [](Row& r) { return r.NextMatrix<Matrix4>(); }),
+           Spread<Vector4>(w::kMatrix4TimesVector, [](Row& r) {
+             r.NextMatrix<Matrix4>();
+             return r.NextVector4();
+           }));
+  multiply("Arrays::Quaternion*Quaternion/grouping",
+           Spread<Quaternion>(w::kQuaternionProduct,
+                              [](Row& r) { return r.NextQuaternion(); }),
+           Spread<Quaternion>(w::kQuaternionProduct, [](Row& r) {
+             r.NextQuaternion();
+             return r.NextQuaternion();
+           }));
+  {
+    auto m = Spread<Matrix3>(w::kOrthonormalize, [](Row& r) {
+      Matrix3 x{};
+      for (int i = 0; i < 6; ++i) x.m[i] = r.Next();
+      return x;
+    });
+    std::vector<Matrix3> expected = m;
+    for (Matrix3& x : expected) x.Orthonormalize();
+    geometry::Orthonormalize(m);
+    PrintArrays("Arrays::Orthonormalize/grouping", m, expected);
+  }
+  {
+    const auto angle =
+        Spread<float>(w::kRotate, [](Row& r) { return r.Next(); });
+    const auto axis = Spread<Vector3>(w::kRotate, [](Row& r) {
+      r.Next();
+      return r.NextVector3();
+    });
+    const auto v = Spread<Vector3>(w::kRotate, [](Row& r) {
+      r.Next();
+      r.NextVector3();
+      return r.NextVector3();
+    });
+    std::vector<Vector3> out(v.size()), expected;
+    geometry::Rotate(angle, axis, v, out);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      Quaternion q;
+      expected.push_back(
+          q.Rotate(angle[i], axis[i].x, axis[i].y, axis[i].z, v[i]));
+    }
+    PrintArrays("Arrays::Rotate/grouping", out, expected);
+  }
+  {
+    const auto from = Spread<Quaternion>(
+        w::kSlerp, [](Row& r) { return r.NextQuaternion(); });
+    const auto to = Spread<Quaternion>(w::kSlerp, [](Row& r) {
+      r.NextQuaternion();
+      return r.NextQuaternion();
+    });
+    const auto t = Spread<float>(w::kSlerp, [](Row& r) {
+      r.NextQuaternion();
+      r.NextQuaternion();
+      return r.Next();
+    });
+    std::vector<Quaternion> out(from.size()), expected(from.size());
+    geometry::Slerp(from, to, t, out);
+    for (std::size_t i = 0; i < from.size(); ++i)
+      geometry::Slerp(from[i], to[i], t[i], expected[i]);
+    PrintArrays("Arrays::Slerp/grouping", out, expected);
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -660,5 +973,7 @@ int main() {
   MatrixOperations();
   RotateVectorOperations();
   ArrayOperations();
+  GroupingWitnesses();
+  ArrayGroupingWitnesses();
   return 0;
 }
