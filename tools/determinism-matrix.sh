@@ -127,6 +127,76 @@ rerun() {
 cell() { build_and_compare match "$@"; }
 control() { build_and_compare differ "$@"; }
 
+# groupings_seen dir: how the corpus's grouping lines (the witnesses of the
+# order of every sum) compare with the golden ones: "all N differ", or which
+# still match.
+groupings_seen() {
+  local dir=$1 same total
+  total=$(grep -c '/grouping ' "$golden_corpus")
+  same=$(grep '/grouping ' "$golden_corpus" | grep -Fxf - "$dir/corpus.txt" |
+    awk '{print $1}' | paste -sd, -)
+  if [ -z "$same" ]; then
+    echo "all $total differ"
+  else
+    echo "still matching: $same"
+  fi
+}
+
+# regrouped name compiler flags runner [cmake arguments...]: a build whose
+# every sum adds in another order (-DGEOMETRY_REGROUPED=ON) must change every
+# grouping line; the kernel versions that run depend on the CPU (runner).
+regrouped() {
+  local name=$1 cxx=$2 flags=$3 runner=$4
+  shift 4
+  local dir=$work/$(echo "$name" | tr -c 'A-Za-z0-9\n' '_')
+  if ! configure_and_build "$dir" "$cxx" "$flags" -DGEOMETRY_REGROUPED=ON "$@"; then
+    record "$name" "BUILD FAILED (see $dir.log)" 0
+    return
+  fi
+  rerun_regrouped "$name" "$name" "$runner"
+}
+
+# rerun_regrouped name built-cell-name runner: the regrouped cell's corpus
+# again, on another CPU.
+rerun_regrouped() {
+  local name=$1 dir=$work/$(echo "$2" | tr -c 'A-Za-z0-9\n' '_') runner=$3
+  # shellcheck disable=SC2086
+  $runner "$dir/geometry-corpus" >"$dir/corpus.txt" 2>"$dir/corpus.err" || {
+    record "$name" "FAILED: corpus failed to run" 0
+    return
+  }
+  local seen
+  seen=$(groupings_seen "$dir")
+  case "$seen" in
+    all*) record "$name" "caught: grouping lines $seen" 1 ;;
+    *) record "$name" "NOT CAUGHT: $seen" 0 ;;
+  esac
+}
+
+# reassociated name compiler flags: the library built as usual, the corpus
+# compiled with reassociation allowed; its inline operations must show it in
+# the grouping lines.
+reassociated() {
+  local name=$1 cxx=$2 flags=$3
+  local dir=$work/$(echo "$name" | tr -c 'A-Za-z0-9\n' '_')
+  if ! configure_and_build "$dir" "$cxx" "-O2" -DGEOMETRY_CORPUS_FLAGS="$flags"; then
+    record "$name" "BUILD FAILED (see $dir.log)" 0
+    return
+  fi
+  "$dir/geometry-corpus" >"$dir/corpus.txt" 2>"$dir/corpus.err" || {
+    record "$name" "FAILED: corpus failed to run" 0
+    return
+  }
+  local differing
+  differing=$(grep '/grouping ' "$dir/corpus.txt" | grep -vFxf "$golden_corpus" |
+    awk '{print $1}' | paste -sd, -)
+  if [ -n "$differing" ]; then
+    record "$name" "caught: $differing" 1
+  else
+    record "$name" "NOT CAUGHT: every grouping line matches" 0
+  fi
+}
+
 # guard name compiler flags: compiling a user of the headers must be refused.
 guard() {
   local name=$1 cxx=$2 flags=$3
@@ -202,6 +272,28 @@ control "control: g++ unprotected -O3 -flto (vectoriser)" g++ "-O3 -flto" "" \
 control "control: i686 x87 arithmetic -mfpmath=387" i686-linux-gnu-g++ \
   "-O2 -mfpmath=387 -DGEOMETRY_ALLOW_INEXACT_MATH" \
   "qemu-i386 -L /usr/i686-linux-gnu" -DGEOMETRY_X86_SSE2_FIXUP=OFF
+
+# Every sum added in another order, in the library and in the inline code:
+# the grouping witnesses must catch it in every kernel version (AVX-512, AVX2
+# and baseline loops, chosen by the CPU) and in the inline products' AVX form
+# (a consumer built for this CPU).
+for cxx in g++ clang++; do
+  regrouped "regrouped: $cxx -O2, every sum in another order" "$cxx" "-O2" ""
+done
+for cpu in Haswell qemu64; do
+  rerun_regrouped "regrouped: g++ -O2 on a $cpu CPU (qemu)" \
+    "regrouped: g++ -O2, every sum in another order" "qemu-x86_64 -cpu $cpu"
+done
+regrouped "regrouped: consumer g++ -O3 $native" g++ "-O2" "" \
+  -DGEOMETRY_CORPUS_FLAGS="-O3 $native"
+
+# Reassociation in the consumer's inline code, which the compilers' macros
+# do not reveal to the headers (clang) or which the user allowed.
+reassociation="-fassociative-math -fno-signed-zeros -fno-trapping-math"
+for cxx in clang++ g++; do
+  reassociated "control: consumer $cxx -O3 $native $reassociation" "$cxx" \
+    "-O3 $native $reassociation"
+done
 
 # Guards: modes that break the model are refused at compile time.
 guard "guard: -ffast-math" g++ "-ffast-math"
