@@ -12,6 +12,7 @@
 #include <glm/gtx/orthonormalize.hpp>
 #include <vector>
 
+#include "geometry/arrays.h"
 #include "geometry/matrix.h"
 #include "geometry/quaternion.h"
 #include "geometry/vector.h"

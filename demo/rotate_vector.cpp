@@ -3,11 +3,11 @@
 #include "geometry/matrix.h"
 #include "geometry/numeric.h"
 
-using geometry::detail::Rounded;
-using geometry::detail::SingleCos;
-using geometry::detail::SingleSin;
-using geometry::detail::Unfused;
-using geometry::detail::Wide;
+using geometry::Rounded;
+using geometry::SingleCos;
+using geometry::SingleSin;
+using geometry::Unfused;
+using geometry::Wide;
 
 void RotateVector(float angle, geometry::Vector3* v,
                   const geometry::Vector3* axis) {

@@ -11,26 +11,23 @@
 #define GEOMETRY_MATRIX_H
 
 #include "geometry/config.h"
+#include "geometry/numeric.h"
 #include "geometry/vector.h"
-
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
 
 namespace geometry {
 
-/// A 3x3 matrix of nine floats; row k (m[3k..3k+2]) is the image of the k-th
-/// unit vector.
+/// A 3x3 matrix of nine floats; group k (m[3k..3k+2]) is the image of the
+/// k-th unit vector.
 struct GEOMETRY_API Matrix3 {
-  float m[9];  ///< The elements, row by row.
+  float m[9];  ///< The elements, group by group.
 
-  /// Rebuilds the matrix from rows 0 and 1 (row 2 is not read): row 0
-  /// normalised, row 2 = Normalize(Cross(row 0, row 1)), row 1 =
-  /// Normalize(Cross(row 2, row 0)), with Vector3::Normalize's approximate
+  /// Rebuilds the matrix from groups 0 and 1 (group 2 is not read): group 0
+  /// normalised, group 2 = Normalize(Cross(group 0, group 1)), group 1 =
+  /// Normalize(Cross(group 2, group 0)), with Vector3::Normalize's approximate
   /// lengths: the identity becomes diag(0.998307168, 0.998316884,
-  /// 0.998312414). A zero row 0 gives the zero matrix; a zero row 1, or one
-  /// parallel to row 0 with an exactly zero cross product, leaves rows 1 and 2
-  /// zero.
+  /// 0.998312414). A zero group 0 gives the zero matrix; a zero group 1, or
+  /// one parallel to group 0 with an exactly zero cross product, leaves
+  /// groups 1 and 2 zero.
   void Orthonormalize();
   /// Makes this the cross-product matrix of v, so that *this * w equals
   /// Cross(w, v). The zeros are +0; a zero component gives -0 where it is
@@ -60,7 +57,7 @@ struct GEOMETRY_API Matrix4 {
   float m[16];  ///< The elements, group by group.
 
   /// Orthonormalises the upper-left 3x3 part as Matrix3::Orthonormalize does
-  /// with rows m[0..2], m[4..6], m[8..10]; the other seven elements are
+  /// with the groups m[0..2], m[4..6], m[8..10]; the other seven elements are
   /// neither read nor changed.
   void Orthonormalize();
 
@@ -101,64 +98,114 @@ struct GEOMETRY_API Matrix4 {
   Matrix4 PreMultiply(const Matrix4& other) const;
 };
 
-/// @name Arrays of matrices
-/// As for the arrays of vectors: items 0 to n - 1, n the length of the
-/// shortest array, which is returned; results bit for bit those of the single
-/// operation; an output may be the same array as an input, but must not
-/// overlap it otherwise.
-/// @{
-
-/// out[i] = a[i] * b[i].
-GEOMETRY_API std::size_t Multiply(std::span<const Matrix3> a,
-                                  std::span<const Matrix3> b,
-                                  std::span<Matrix3> out);
-/// out[i] = m[i] * v[i].
-GEOMETRY_API std::size_t Multiply(std::span<const Matrix3> m,
-                                  std::span<const Vector3> v,
-                                  std::span<Vector3> out);
-/// out[i] = a[i] * b[i].
-GEOMETRY_API std::size_t Multiply(std::span<const Matrix4> a,
-                                  std::span<const Matrix4> b,
-                                  std::span<Matrix4> out);
-/// out[i] = m[i] * v[i].
-GEOMETRY_API std::size_t Multiply(std::span<const Matrix4> m,
-                                  std::span<const Vector4> v,
-                                  std::span<Vector4> out);
-/// m[i].Orthonormalize() for every item, in place.
-GEOMETRY_API std::size_t Orthonormalize(std::span<Matrix3> m);
-/// @}
-
 /// @cond detail
 namespace detail {
 
+// The formulas of the matrices' operations, each once, on the policy that
+// hands on their roundings (geometry/numeric.h): the operations use Kept, the
+// loops over arrays their own.
+
 // The products with a vector, one element at a time: v.x * group 0 +
 // v.y * group 1 + ..., added in that order, rounded once per element.
-template <typename Store = Kept>
+template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline Vector3 TransformOf(const Matrix3& a,
                                                   const Vector3& v) {
   const float* m = a.m;
   const double x = Wide(v.x), y = Wide(v.y), z = Wide(v.z);
-  return {Rounded<Store>(
+  return {Store::Rounded(
               LeftToRight(x * Wide(m[0]), y * Wide(m[3]), z * Wide(m[6]))),
-          Rounded<Store>(
+          Store::Rounded(
               LeftToRight(x * Wide(m[1]), y * Wide(m[4]), z * Wide(m[7]))),
-          Rounded<Store>(
+          Store::Rounded(
               LeftToRight(x * Wide(m[2]), y * Wide(m[5]), z * Wide(m[8])))};
 }
 
-template <typename Store = Kept>
+template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline Vector4 TransformOf(const Matrix4& a,
                                                   const Vector4& v) {
   const float* m = a.m;
   const double x = Wide(v.x), y = Wide(v.y), z = Wide(v.z), w = Wide(v.w);
-  return {Rounded<Store>(LeftToRight(x * Wide(m[0]), y * Wide(m[4]),
+  return {Store::Rounded(LeftToRight(x * Wide(m[0]), y * Wide(m[4]),
                                      z * Wide(m[8]), w * Wide(m[12]))),
-          Rounded<Store>(LeftToRight(x * Wide(m[1]), y * Wide(m[5]),
+          Store::Rounded(LeftToRight(x * Wide(m[1]), y * Wide(m[5]),
                                      z * Wide(m[9]), w * Wide(m[13]))),
-          Rounded<Store>(LeftToRight(x * Wide(m[2]), y * Wide(m[6]),
+          Store::Rounded(LeftToRight(x * Wide(m[2]), y * Wide(m[6]),
                                      z * Wide(m[10]), w * Wide(m[14]))),
-          Rounded<Store>(LeftToRight(x * Wide(m[3]), y * Wide(m[7]),
+          Store::Rounded(LeftToRight(x * Wide(m[3]), y * Wide(m[7]),
                                      z * Wide(m[11]), w * Wide(m[15])))};
+}
+
+// Groups a and b become the orthonormalised groups a, b, c; shared by the 3x3
+// matrix and the upper-left part of the 4x4 one.
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline void OrthonormalizeGroups(Vector3& a, Vector3& b,
+                                                        Vector3& c) {
+  ScaleToApproximateUnit<Store>(a.x, a.y, a.z);
+  c = CrossOf<Store>(a, b);
+  ScaleToApproximateUnit<Store>(c.x, c.y, c.z);
+  b = CrossOf<Store>(c, a);
+  ScaleToApproximateUnit<Store>(b.x, b.y, b.z);
+}
+
+// The groups of a 3x3 matrix rebuilt by OrthonormalizeGroups.
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline void Orthonormalized(float* m) {
+  Vector3 a(m[0], m[1], m[2]);
+  Vector3 b(m[3], m[4], m[5]);
+  Vector3 c;
+  OrthonormalizeGroups<Store>(a, b, c);
+  m[0] = a.x, m[1] = a.y, m[2] = a.z;
+  m[3] = b.x, m[4] = b.y, m[5] = b.z;
+  m[6] = c.x, m[7] = c.y, m[8] = c.z;
+}
+
+// a * b for the 3x3 matrices: element 3i + j sums a[3i + k] * b[3k + j] over
+// k in increasing order, rounded once.
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline void Product3(const float* a, const float* b,
+                                            float* result) {
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      result[3 * i + j] = Store::Rounded(LeftToRight(
+          Wide(a[3 * i]) * Wide(b[j]), Wide(a[3 * i + 1]) * Wide(b[3 + j]),
+          Wide(a[3 * i + 2]) * Wide(b[6 + j])));
+    }
+  }
+}
+
+// a * b for the 4x4 matrices: element 4i + j sums a[4i + k] * b[4k + j] over
+// k in increasing order, rounded once. The four elements of a group are
+// independent lanes of the same sums, computed together where the compiler
+// has vectors of doubles.
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline void Product4(const float* a, const float* b,
+                                            float* result) {
+#if defined(__GNUC__)
+  typedef double Doubles4 __attribute__((vector_size(32)));
+  typedef float Floats4 __attribute__((vector_size(16)));
+  Floats4 group[4];
+  __builtin_memcpy(group, b, sizeof group);
+  const Doubles4 b0 = __builtin_convertvector(group[0], Doubles4);
+  const Doubles4 b1 = __builtin_convertvector(group[1], Doubles4);
+  const Doubles4 b2 = __builtin_convertvector(group[2], Doubles4);
+  const Doubles4 b3 = __builtin_convertvector(group[3], Doubles4);
+  for (int i = 0; i < 4; ++i) {
+    const float* left = a + 4 * i;
+    const Doubles4 sums = LeftToRight(Wide(left[0]) * b0, Wide(left[1]) * b1,
+                                      Wide(left[2]) * b2, Wide(left[3]) * b3);
+    const Floats4 rounded = Store::Held(__builtin_convertvector(sums, Floats4));
+    __builtin_memcpy(result + 4 * i, &rounded, sizeof rounded);
+  }
+#else
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      result[4 * i + j] = Store::Rounded(LeftToRight(
+          Wide(a[4 * i]) * Wide(b[j]), Wide(a[4 * i + 1]) * Wide(b[4 + j]),
+          Wide(a[4 * i + 2]) * Wide(b[8 + j]),
+          Wide(a[4 * i + 3]) * Wide(b[12 + j])));
+    }
+  }
+#endif
 }
 
 }  // namespace detail
@@ -168,46 +215,40 @@ GEOMETRY_ALWAYS_INLINE inline Vector4 TransformOf(const Matrix4& a,
 // caller's flags; their roundings are opaque to them (README, "Determinism").
 
 inline Vector3 Matrix3::operator*(const Vector3& v) const {
-  return detail::TransformOf(*this, v);
+  return detail::TransformOf<detail::Kept>(*this, v);
 }
 
 inline Vector4 Matrix4::operator*(const Vector4& v) const {
-#if defined(__SSE2__) && defined(__SSE2_MATH__)
-  // The four components are independent lanes of the same sum, run two or
-  // four at a time without changing one of them. Every product is of two
-  // floats, exact in double, so a multiply-add the caller's flags may make of
-  // one gives the same result.
-  using detail::Wide;
-#if defined(__AVX__)
-  const __m256d x = _mm256_set1_pd(Wide(v.x)), y = _mm256_set1_pd(Wide(v.y));
-  const __m256d z = _mm256_set1_pd(Wide(v.z)), w = _mm256_set1_pd(Wide(v.w));
-  const auto group = [this](int k) {
-    return _mm256_cvtps_pd(_mm_loadu_ps(m + 4 * k));
-  };
-  const __m256d sums = detail::LeftToRight(x * group(0), y * group(1),
-                                           z * group(2), w * group(3));
-  const __m128 r = detail::Opaque(_mm256_cvtpd_ps(sums));
-#else
-  const __m128d x = _mm_set1_pd(Wide(v.x)), y = _mm_set1_pd(Wide(v.y));
-  const __m128d z = _mm_set1_pd(Wide(v.z)), w = _mm_set1_pd(Wide(v.w));
-  // Elements 4k + 2h and 4k + 2h + 1, widened straight from memory.
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  // The four components are independent lanes of the same sums, run two at a
+  // time without changing one of them. Every product is of two floats, exact
+  // in double, so a multiply-add the caller's flags may make of one gives the
+  // same result.
+  typedef double Doubles2 __attribute__((vector_size(16)));
+  typedef float Floats2 __attribute__((vector_size(8)));
+  const Doubles2 x = {Wide(v.x), Wide(v.x)}, y = {Wide(v.y), Wide(v.y)};
+  const Doubles2 z = {Wide(v.z), Wide(v.z)}, w = {Wide(v.w), Wide(v.w)};
+  // Elements 4k + 2h and 4k + 2h + 1, widened.
   const auto pair = [this](int k, int h) {
-    return _mm_cvtps_pd(_mm_castsi128_ps(
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + 4 * k + 2 * h))));
+    Floats2 f;
+    __builtin_memcpy(&f, m + 4 * k + 2 * h, sizeof f);
+    return __builtin_convertvector(f, Doubles2);
   };
-  __m128d sums[2];
+  typedef float Floats4 __attribute__((vector_size(16)));
+  Floats2 halves[2];
   for (int h = 0; h < 2; ++h) {
-    sums[h] = detail::LeftToRight(x * pair(0, h), y * pair(1, h),
-                                  z * pair(2, h), w * pair(3, h));
+    halves[h] =
+        __builtin_convertvector(LeftToRight(x * pair(0, h), y * pair(1, h),
+                                            z * pair(2, h), w * pair(3, h)),
+                                Floats2);
   }
-  const __m128 r = detail::Opaque(
-      _mm_movelh_ps(_mm_cvtpd_ps(sums[0]), _mm_cvtpd_ps(sums[1])));
-#endif
+  const Floats4 rounded = detail::Kept::Held(
+      __builtin_shufflevector(halves[0], halves[1], 0, 1, 2, 3));
   Vector4 result;
-  _mm_storeu_ps(&result.x, r);
+  __builtin_memcpy(&result.x, &rounded, sizeof rounded);
   return result;
 #else
-  return detail::TransformOf(*this, v);
+  return detail::TransformOf<detail::Kept>(*this, v);
 #endif
 }
 

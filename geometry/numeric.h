@@ -1,17 +1,24 @@
 /// @file
-/// The library's one way of doing arithmetic (namespace geometry::detail, not
-/// part of the API).
-//
-// Each formula is written with its operands widened by Wide() and its result
-// passed through Rounded() exactly where the value is stored, so a reviewer can
-// check every rounding point against the formula's grouping by reading it.
+/// The library's one way of doing arithmetic, for its own formulas and for
+/// yours: operands widened to double, each expression evaluated in double in
+/// the order written, and the result rounded to float once, where it is
+/// stored. A formula written with Wide(), Rounded() and the named orders
+/// below keeps its bits under any compiler, flags and CPU, as the library's
+/// own operations do (README, "Writing your own formulas").
 #ifndef GEOMETRY_NUMERIC_H
 #define GEOMETRY_NUMERIC_H
 
 #include <bit>
 #include <cmath>
-#include <cstdint>
 #include <type_traits>
+
+#include "geometry/config.h"
+
+#if defined(__GNUC__)
+#define GEOMETRY_ALWAYS_INLINE [[gnu::always_inline]]
+#else
+#define GEOMETRY_ALWAYS_INLINE
+#endif
 
 /// @cond detail
 namespace geometry::detail {
@@ -22,11 +29,6 @@ namespace geometry::detail {
 // stored float were inlined together) and no multiply-add can be fused across
 // it (as -ffp-contract=fast or link-time inlining into code compiled with it
 // otherwise allows).
-#if defined(__GNUC__)
-#define GEOMETRY_ALWAYS_INLINE [[gnu::always_inline]]
-#else
-#define GEOMETRY_ALWAYS_INLINE
-#endif
 template <typename T>
 GEOMETRY_ALWAYS_INLINE inline T Opaque(T value) {
 #if defined(GEOMETRY_UNPROTECTED_FOR_TESTING)
@@ -50,9 +52,7 @@ GEOMETRY_ALWAYS_INLINE inline T Opaque(T value) {
   return value;
 }
 
-// std::bit_cast, always inlined (it runs inside the library's multiversioned
-// loops, from which some compilers lose ordinary inline functions under
-// link-time optimisation).
+// std::bit_cast, always inlined.
 template <typename To, typename From>
 GEOMETRY_ALWAYS_INLINE constexpr To BitCast(const From& from) {
 #if defined(__GNUC__)
@@ -62,52 +62,82 @@ GEOMETRY_ALWAYS_INLINE constexpr To BitCast(const From& from) {
 #endif
 }
 
-// A float operand widened to double. Exact.
+// How a formula hands on what it rounds. The formulas are templates on it:
+// the operations in the headers and the library's single operations use
+// Kept, which passes every rounded float and every guarded product through
+// Opaque(), because they are compiled with whatever flags their callers use.
+// The library's loops over arrays use a policy of their own without the
+// barrier, so that items can run side by side in vector registers; they are
+// compiled only with the library's flags (no contraction), and the tests and
+// the corpus compare every loop with the single operation, bit for bit.
+struct Kept {
+  GEOMETRY_ALWAYS_INLINE static float Rounded(double d) {
+    return Opaque(static_cast<float>(d));
+  }
+  GEOMETRY_ALWAYS_INLINE static double Unfused(double product) {
+    return Opaque(product);
+  }
+  template <typename T>
+  GEOMETRY_ALWAYS_INLINE static T Held(T lanes) {
+    return Opaque(lanes);
+  }
+};
+
+// The single-precision functions, on the given policy.
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline float Sine(float x) {
+  return Store::Rounded(std::sin(static_cast<double>(x)));
+}
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline float Cosine(float x) {
+  return Store::Rounded(std::cos(static_cast<double>(x)));
+}
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline float ArcCosine(float x) {
+  return Store::Rounded(std::acos(static_cast<double>(x)));
+}
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline float SquareRoot(float x) {
+  return Store::Rounded(std::sqrt(static_cast<double>(x)));
+}
+
+}  // namespace geometry::detail
+/// @endcond
+
+namespace geometry {
+
+/// The float operand widened to double, exactly: every operand of a formula
+/// goes through it.
 GEOMETRY_ALWAYS_INLINE constexpr double Wide(float f) {
   return static_cast<double>(f);
 }
 
-// How a formula hands on what it rounds. Kept, the default, passes every
-// rounded float and every guarded product through Opaque(): for code that is
-// inlined into callers' code and compiled with their flags. Plain is the bare
-// conversion, for the library's own loops over arrays, which compile with the
-// library's flags (no contraction) and where items must be free to run side
-// by side in vector registers; the tests and the corpus compare every such
-// loop with the Kept form, bit for bit, under every compiler and flag set.
-struct Kept {
-  template <typename T>
-  GEOMETRY_ALWAYS_INLINE static T Hold(T value) {
-    return Opaque(value);
-  }
-};
-struct Plain {
-  template <typename T>
-  GEOMETRY_ALWAYS_INLINE static T Hold(T value) {
-    return value;
-  }
-};
-
-// A double result rounded to float once, on store.
-template <typename Store = Kept>
+/// d rounded to float once: the store of a formula's result. The rounded
+/// value is opaque to the optimiser, so the rounding can be neither dropped
+/// nor fused into a multiply-add, whatever flags the code is compiled with.
 GEOMETRY_ALWAYS_INLINE inline float Rounded(double d) {
-  return Store::Hold(static_cast<float>(d));
+  return detail::Kept::Rounded(d);
 }
 
-// A double product that is added to something next, kept from being fused
-// with that addition into a multiply-add (which would skip its rounding).
-// Only a product with a factor that is itself a double result needs this: a
-// product of two floats is exact in double, so fusing it changes nothing.
-template <typename Store = Kept>
+/// A double product that is added to something next, kept from being fused
+/// with that addition into a multiply-add (which would skip its rounding to
+/// double). Only a product with a factor that is itself a double result, such
+/// as (t * a) * b, needs it: a product of two floats is exact in double, so
+/// fusing it changes nothing.
 GEOMETRY_ALWAYS_INLINE inline double Unfused(double product) {
-  return Store::Hold(product);
+  return detail::Kept::Unfused(product);
 }
 
-// The library's orders of adding up three or four terms, each written once.
-// Another order changes the double result in its last place and, for some
-// inputs, the float result: the corpus's grouping witnesses are such inputs
-// for every sum. GEOMETRY_REGROUPED_FOR_TESTING (a negative control only)
-// adds in other orders, to show that the witnesses see it. T is double or a
-// vector of doubles, one sum per lane.
+/// @name The orders of adding three or four terms
+/// Adding the same terms in another order can change a double result in its
+/// last place and so the float, so every sum of more than two terms goes
+/// through one of these; the corpus's grouping witnesses give another result
+/// for any other order. (GEOMETRY_REGROUPED_FOR_TESTING, a negative control
+/// only, adds in other orders to show that they do.) T is double, or a
+/// vector of doubles with one sum per lane.
+/// @{
+
+/// (a + b) + c.
 template <typename T>
 GEOMETRY_ALWAYS_INLINE constexpr T LeftToRight(T a, T b, T c) {
 #if defined(GEOMETRY_REGROUPED_FOR_TESTING)
@@ -116,6 +146,7 @@ GEOMETRY_ALWAYS_INLINE constexpr T LeftToRight(T a, T b, T c) {
   return (a + b) + c;
 #endif
 }
+/// ((a + b) + c) + d.
 template <typename T>
 GEOMETRY_ALWAYS_INLINE constexpr T LeftToRight(T a, T b, T c, T d) {
 #if defined(GEOMETRY_REGROUPED_FOR_TESTING)
@@ -124,7 +155,7 @@ GEOMETRY_ALWAYS_INLINE constexpr T LeftToRight(T a, T b, T c, T d) {
   return ((a + b) + c) + d;
 #endif
 }
-// (a + b) + (c + d): two pairs, then their sum.
+/// (a + b) + (c + d): two pairs, then their sum.
 template <typename T>
 GEOMETRY_ALWAYS_INLINE constexpr T Pairwise(T a, T b, T c, T d) {
 #if defined(GEOMETRY_REGROUPED_FOR_TESTING)
@@ -133,27 +164,31 @@ GEOMETRY_ALWAYS_INLINE constexpr T Pairwise(T a, T b, T c, T d) {
   return (a + b) + (c + d);
 #endif
 }
+/// @}
 
-// Single-precision functions: widen, apply the double-precision standard
-// function, round once.
-template <typename Store = Kept>
+/// @name Single-precision functions
+/// The argument widened to double, the standard library's double-precision
+/// function applied, the result rounded to float once.
+/// @{
+
+/// The sine of x, in radians.
 GEOMETRY_ALWAYS_INLINE inline float SingleSin(float x) {
-  return Rounded<Store>(std::sin(Wide(x)));
+  return detail::Sine<detail::Kept>(x);
 }
-template <typename Store = Kept>
+/// The cosine of x, in radians.
 GEOMETRY_ALWAYS_INLINE inline float SingleCos(float x) {
-  return Rounded<Store>(std::cos(Wide(x)));
+  return detail::Cosine<detail::Kept>(x);
 }
-template <typename Store = Kept>
+/// The arc cosine of x, in radians; NaN outside [-1, 1].
 GEOMETRY_ALWAYS_INLINE inline float SingleAcos(float x) {
-  return Rounded<Store>(std::acos(Wide(x)));
+  return detail::ArcCosine<detail::Kept>(x);
 }
-template <typename Store = Kept>
+/// The square root of x, exact (correctly rounded); NaN below -0.
 GEOMETRY_ALWAYS_INLINE inline float SingleSqrt(float x) {
-  return Rounded<Store>(std::sqrt(Wide(x)));
+  return detail::SquareRoot<detail::Kept>(x);
 }
+/// @}
 
-}  // namespace geometry::detail
-/// @endcond
+}  // namespace geometry
 
 #endif  // GEOMETRY_NUMERIC_H

@@ -4,11 +4,11 @@
 #define GEOMETRY_QUATERNION_H
 
 #include "geometry/config.h"
+#include "geometry/matrix.h"
+#include "geometry/numeric.h"
 #include "geometry/vector.h"
 
 namespace geometry {
-
-struct Matrix3;
 
 /// A quaternion stored scalar first: w, then the vector part x, y, z.
 ///
@@ -91,47 +91,117 @@ struct GEOMETRY_API Quaternion {
 GEOMETRY_API void Slerp(const Quaternion& from, const Quaternion& to, float t,
                         Quaternion& result);
 
-/// @name Arrays of quaternions
-/// As for the arrays of vectors: items 0 to n - 1, n the length of the
-/// shortest array, which is returned; results bit for bit those of the single
-/// operation; an output may be the same array as an input, but must not
-/// overlap it otherwise.
-/// @{
-
-/// out[i] = a[i] * b[i].
-GEOMETRY_API std::size_t Multiply(std::span<const Quaternion> a,
-                                  std::span<const Quaternion> b,
-                                  std::span<Quaternion> out);
-/// out[i] = q[i].ToMatrix().
-GEOMETRY_API std::size_t ToMatrix(std::span<const Quaternion> q,
-                                  std::span<Matrix3> out);
-/// out[i] = Quaternion().Rotate(angle[i], axis[i].x, axis[i].y, axis[i].z,
-/// v[i]): v[i] turned by angle[i] about axis[i].
-GEOMETRY_API std::size_t Rotate(std::span<const float> angle,
-                                std::span<const Vector3> axis,
-                                std::span<const Vector3> v,
-                                std::span<Vector3> out);
-/// Slerp(from[i], to[i], t[i], out[i]).
-GEOMETRY_API std::size_t Slerp(std::span<const Quaternion> from,
-                               std::span<const Quaternion> to,
-                               std::span<const float> t,
-                               std::span<Quaternion> out);
-/// @}
-
 /// @cond detail
 namespace detail {
 
-// The Hamilton product, once; the inline operator uses it with the default
-// Kept, the loop over arrays with Plain.
-template <typename Store = Kept>
+// The formulas of the quaternion's operations, each once, on the policy that
+// hands on their roundings (geometry/numeric.h): the operations use Kept, the
+// loops over arrays their own.
+
+// The Hamilton product, once.
+template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline Quaternion ProductOf(const Quaternion& a,
                                                    const Quaternion& b) {
   const double aw = Wide(a.w), ax = Wide(a.x), ay = Wide(a.y), az = Wide(a.z);
   const double bw = Wide(b.w), bx = Wide(b.x), by = Wide(b.y), bz = Wide(b.z);
-  return {Rounded<Store>(aw * bw - LeftToRight(ax * bx, ay * by, az * bz)),
-          Rounded<Store>(Pairwise(aw * bx, bw * ax, ay * bz, -(az * by))),
-          Rounded<Store>(Pairwise(aw * by, bw * ay, az * bx, -(ax * bz))),
-          Rounded<Store>(Pairwise(aw * bz, bw * az, ax * by, -(ay * bx)))};
+  return {Store::Rounded(aw * bw - LeftToRight(ax * bx, ay * by, az * bz)),
+          Store::Rounded(Pairwise(aw * bx, bw * ax, ay * bz, -(az * by))),
+          Store::Rounded(Pairwise(aw * by, bw * ay, az * bx, -(ax * bz))),
+          Store::Rounded(Pairwise(aw * bz, bw * az, ax * by, -(ay * bx)))};
+}
+
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline Quaternion SumOf(const Quaternion& a,
+                                               const Quaternion& b) {
+  return {Store::Rounded(Wide(a.w) + Wide(b.w)),
+          Store::Rounded(Wide(a.x) + Wide(b.x)),
+          Store::Rounded(Wide(a.y) + Wide(b.y)),
+          Store::Rounded(Wide(a.z) + Wide(b.z))};
+}
+
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline Quaternion ScaledOf(const Quaternion& q,
+                                                  float s) {
+  return {
+      Store::Rounded(Wide(q.w) * Wide(s)), Store::Rounded(Wide(q.x) * Wide(s)),
+      Store::Rounded(Wide(q.y) * Wide(s)), Store::Rounded(Wide(q.z) * Wide(s))};
+}
+
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline Quaternion QuotientOf(const Quaternion& q,
+                                                    float s) {
+  return {
+      Store::Rounded(Wide(q.w) / Wide(s)), Store::Rounded(Wide(q.x) / Wide(s)),
+      Store::Rounded(Wide(q.y) / Wide(s)), Store::Rounded(Wide(q.z) / Wide(s))};
+}
+
+// The half angle of a rotation, and the vector v turned by q = (c, s a) for
+// its cosine c and sine s and the axis a: the vector part of
+// (q * (0, v)) * conj(q). q is stored too.
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline float HalfAngle(float angle) {
+  return Store::Rounded(Wide(angle) / 2.0);
+}
+
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline Vector3 Turned(float c, float s, float ax,
+                                             float ay, float az,
+                                             const Vector3& v, Quaternion& q) {
+  const Quaternion p(0.0f, v);
+  q = Quaternion(c, Store::Rounded(Wide(s) * Wide(ax)),
+                 Store::Rounded(Wide(s) * Wide(ay)),
+                 Store::Rounded(Wide(s) * Wide(az)));
+  const Quaternion k(q.w, -q.x, -q.y, -q.z);
+  const Quaternion t = ProductOf<Store>(ProductOf<Store>(q, p), k);
+  return {t.x, t.y, t.z};
+}
+
+// Slerp's pieces: the dot product, the angles of its two sines, and the
+// interpolation from the three sines.
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline float DotOf(const Quaternion& a,
+                                          const Quaternion& b) {
+  return Store::Rounded(
+      LeftToRight(Wide(a.w) * Wide(b.w), Wide(a.x) * Wide(b.x),
+                  Wide(a.y) * Wide(b.y), Wide(a.z) * Wide(b.z)));
+}
+
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline float TimesT(float theta, float t) {
+  return Store::Rounded(Wide(theta) * Wide(t));
+}
+
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline float TimesRestOfT(float theta, float t) {
+  return Store::Rounded((1.0 - Wide(t)) * Wide(theta));
+}
+
+// (from sin((1 - t) theta) + to sin(theta t)) / sin(theta).
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline Quaternion Interpolated(const Quaternion& from,
+                                                      const Quaternion& to,
+                                                      float sigma, float sine_t,
+                                                      float sine_rest) {
+  const Quaternion b = ScaledOf<Store>(to, sine_t);
+  const Quaternion a = ScaledOf<Store>(from, sine_rest);
+  return QuotientOf<Store>(SumOf<Store>(a, b), sigma);
+}
+
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline Matrix3 MatrixOf(const Quaternion& q) {
+  const double qw = Wide(q.w), qx = Wide(q.x), qy = Wide(q.y), qz = Wide(q.z);
+  // clang-format off
+  return Matrix3{{
+      Store::Rounded(1.0 - (qy * qy + qz * qz) * 2.0),
+      Store::Rounded((qx * qy - qw * qz) * 2.0),
+      Store::Rounded((qx * qz + qw * qy) * 2.0),
+      Store::Rounded((qx * qy + qw * qz) * 2.0),
+      Store::Rounded(1.0 - (qx * qx + qz * qz) * 2.0),
+      Store::Rounded((qy * qz - qw * qx) * 2.0),
+      Store::Rounded((qx * qz - qw * qy) * 2.0),
+      Store::Rounded((qy * qz + qw * qx) * 2.0),
+      Store::Rounded(1.0 - (qx * qx + qy * qy) * 2.0)}};
+  // clang-format on
 }
 
 }  // namespace detail
@@ -141,7 +211,7 @@ GEOMETRY_ALWAYS_INLINE inline Quaternion ProductOf(const Quaternion& a,
 // roundings are opaque to them (README, "Determinism").
 
 inline Quaternion Quaternion::operator*(const Quaternion& other) const {
-  return detail::ProductOf(*this, other);
+  return detail::ProductOf<detail::Kept>(*this, other);
 }
 
 inline Quaternion& Quaternion::operator*=(const Quaternion& other) {

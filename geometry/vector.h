@@ -7,9 +7,7 @@
 #ifndef GEOMETRY_VECTOR_H
 #define GEOMETRY_VECTOR_H
 
-#include <cstddef>
 #include <cstdint>
-#include <span>
 
 #include "geometry/config.h"
 #include "geometry/numeric.h"
@@ -17,9 +15,9 @@
 namespace geometry {
 
 // The constructors of all the value types are always inlined: the library's
-// multiversioned loops construct values, and under link-time optimisation
-// some compilers lose the bodies of ordinary inline functions that only such
-// loops call.
+// loops, compiled once per instruction set, construct values, and an
+// out-of-line copy made there could be the one the linker keeps for every
+// caller.
 
 /// Two single-precision components.
 struct GEOMETRY_API Vector2 {
@@ -134,84 +132,62 @@ Vector3 Cross(const Vector3& a, const Vector3& b);
 /// FastInvSqrt(+inf) = -inf.
 float FastInvSqrt(float x);
 
-/// @name Arrays of vectors
-/// Each of these applies the operation on single vectors to items 0 to n - 1
-/// of its arrays, where n is the length of the shortest array, and returns n.
-/// The results are bit for bit those of the single operation; on x86-64 the
-/// loops are built for AVX2 and AVX-512 too and chosen by the CPU at load time.
-/// An output may be the same array as an input, but must not overlap it
-/// otherwise.
-/// @{
-
-/// out[i] = a[i].Dot(b[i]).
-GEOMETRY_API std::size_t Dot(std::span<const Vector3> a,
-                             std::span<const Vector3> b, std::span<float> out);
-/// out[i] = Cross(a[i], b[i]).
-GEOMETRY_API std::size_t Cross(std::span<const Vector3> a,
-                               std::span<const Vector3> b,
-                               std::span<Vector3> out);
-/// out[i] = v[i].Length().
-GEOMETRY_API std::size_t Length(std::span<const Vector3> v,
-                                std::span<float> out);
-/// v[i].Normalize() for every item, in place.
-GEOMETRY_API std::size_t Normalize(std::span<Vector3> v);
-/// @}
-
 /// @cond detail
 namespace detail {
 
-// The formulas of the small, hot operations, once each. The inline operations
-// below use them with the default Kept; the loops over arrays with Plain.
+// The formulas of the small, hot operations, once each, on the policy that
+// hands on their roundings (geometry/numeric.h): the inline operations below
+// use Kept, the loops over arrays their own.
 
-template <typename Store = Kept>
+template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline float DotOf(const Vector3& a, const Vector3& b) {
-  return Rounded<Store>(LeftToRight(
+  return Store::Rounded(LeftToRight(
       Wide(a.x) * Wide(b.x), Wide(a.y) * Wide(b.y), Wide(a.z) * Wide(b.z)));
 }
 
-template <typename Store = Kept>
+template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline Vector3 CrossOf(const Vector3& a,
                                               const Vector3& b) {
-  return {Rounded<Store>(Wide(a.y) * Wide(b.z) - Wide(a.z) * Wide(b.y)),
-          Rounded<Store>(Wide(a.z) * Wide(b.x) - Wide(a.x) * Wide(b.z)),
-          Rounded<Store>(Wide(a.x) * Wide(b.y) - Wide(a.y) * Wide(b.x))};
+  return {Store::Rounded(Wide(a.y) * Wide(b.z) - Wide(a.z) * Wide(b.y)),
+          Store::Rounded(Wide(a.z) * Wide(b.x) - Wide(a.x) * Wide(b.z)),
+          Store::Rounded(Wide(a.x) * Wide(b.y) - Wide(a.y) * Wide(b.x))};
 }
 
-template <typename Store = Kept>
+template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline float InvSqrtOf(float x) {
-  const float h = Rounded<Store>(Wide(x) * 0.5);
+  const float h = Store::Rounded(Wide(x) * 0.5);
   // The shift must be arithmetic (defined for negative values since C++20):
   // negative inputs copy the sign bit, which fixes their documented results.
   const std::int32_t i = BitCast<std::int32_t>(x) >> 1;
   // Modulo 2^32, in unsigned arithmetic so no input overflows.
   const std::uint32_t bits = 0x5F3759DFu - static_cast<std::uint32_t>(i);
   const float y = BitCast<float>(bits);
-  return Rounded<Store>(Wide(y) *
-                        (1.5 - Unfused<Store>((Wide(h) * Wide(y)) * Wide(y))));
+  return Store::Rounded(Wide(y) *
+                        (1.5 - Store::Unfused((Wide(h) * Wide(y)) * Wide(y))));
 }
 
 // Length and normalisation of three components, shared by Vector3 and Vector4.
 // The squared length is stored as a float: it is FastInvSqrt's argument.
-template <typename Store = Kept>
+template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline float SquaredLength(float x, float y, float z) {
-  return Rounded<Store>(
+  return Store::Rounded(
       LeftToRight(Wide(x) * Wide(x), Wide(y) * Wide(y), Wide(z) * Wide(z)));
 }
 
-template <typename Store = Kept>
+template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline float ApproximateLength(float x, float y,
                                                       float z) {
-  return Rounded<Store>(1.0 /
+  return Store::Rounded(1.0 /
                         Wide(InvSqrtOf<Store>(SquaredLength<Store>(x, y, z))));
 }
 
-template <typename Store = Kept>
+template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline void ScaleToApproximateUnit(float& x, float& y,
                                                           float& z) {
   const float f = InvSqrtOf<Store>(SquaredLength<Store>(x, y, z));
-  x = Rounded<Store>(Wide(x) * Wide(f));
-  y = Rounded<Store>(Wide(y) * Wide(f));
-  z = Rounded<Store>(Wide(z) * Wide(f));
+  x = Store::Rounded(Wide(x) * Wide(f));
+  y = Store::Rounded(Wide(y) * Wide(f));
+  z = Store::Rounded(Wide(z) * Wide(f));
 }
 
 }  // namespace detail
@@ -222,30 +198,30 @@ GEOMETRY_ALWAYS_INLINE inline void ScaleToApproximateUnit(float& x, float& y,
 // those flags are (README, "Determinism").
 
 inline float Vector3::Dot(const Vector3& other) const {
-  return detail::DotOf(*this, other);
+  return detail::DotOf<detail::Kept>(*this, other);
 }
 
 inline Vector3 Cross(const Vector3& a, const Vector3& b) {
-  return detail::CrossOf(a, b);
+  return detail::CrossOf<detail::Kept>(a, b);
 }
 
-inline float FastInvSqrt(float x) { return detail::InvSqrtOf(x); }
+inline float FastInvSqrt(float x) { return detail::InvSqrtOf<detail::Kept>(x); }
 
 inline float Vector3::Length() const {
-  return detail::ApproximateLength(x, y, z);
+  return detail::ApproximateLength<detail::Kept>(x, y, z);
 }
 
 inline Vector3& Vector3::Normalize() {
-  detail::ScaleToApproximateUnit(x, y, z);
+  detail::ScaleToApproximateUnit<detail::Kept>(x, y, z);
   return *this;
 }
 
 inline float Vector4::Length() const {
-  return detail::ApproximateLength(x, y, z);
+  return detail::ApproximateLength<detail::Kept>(x, y, z);
 }
 
 inline Vector4& Vector4::Normalize() {
-  detail::ScaleToApproximateUnit(x, y, z);
+  detail::ScaleToApproximateUnit<detail::Kept>(x, y, z);
   return *this;
 }
 

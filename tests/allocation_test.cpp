@@ -8,6 +8,7 @@
 #include <new>
 
 #include "demo/rotate_vector.h"
+#include "geometry/arrays.h"
 #include "geometry/matrix.h"
 #include "geometry/quaternion.h"
 #include "geometry/vector.h"

@@ -3,6 +3,7 @@
 
 #include "geometry/matrix.h"
 #include "tests/bits.h"
+#include "tools/splitmix64.h"
 
 namespace {
 
@@ -30,10 +31,7 @@ Matrix4 Orthographic(float l, float r, float b, float t, float n, float f) {
 class Values {
  public:
   float Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    z ^= z >> 31;
+    const std::uint64_t z = generator_.Next();
     const double unit = static_cast<double>(z >> 11) * 0x1p-53;
     return static_cast<float>((unit - 0.5) *
                               std::ldexp(1.0, static_cast<int>(z % 17) - 8));
@@ -45,7 +43,7 @@ class Values {
   }
 
  private:
-  std::uint64_t state_ = 42;
+  SplitMix64 generator_{42};
 };
 
 TEST(Matrix4, Perspective) {

@@ -9,7 +9,7 @@
 // ordinary values they include the classes that break careless arithmetic:
 // signed zeros, subnormals, the largest floats, infinities, NaN, unit
 // quaternions and axes, equal, near-equal and opposite quaternion pairs,
-// parallel rows, and constructed near-ties: inputs on which a fused
+// parallel groups, and constructed near-ties: inputs on which a fused
 // multiply-add would change a float result. The lines ending in /grouping run
 // the grouping witnesses of tools/grouping_witnesses.h, inputs on which any
 // other order of adding up a sum's terms would change a float result.
@@ -24,10 +24,12 @@
 #include <vector>
 
 #include "demo/rotate_vector.h"
+#include "geometry/arrays.h"
 #include "geometry/matrix.h"
 #include "geometry/quaternion.h"
 #include "geometry/vector.h"
 #include "tools/grouping_witnesses.h"
+#include "tools/splitmix64.h"
 
 namespace {
 
@@ -48,14 +50,18 @@ float& Component(Quaternion& q, int i) {
   return i == 0 ? q.w : i == 1 ? q.x : i == 2 ? q.y : q.z;
 }
 
+// The inputs of a rotation, and the quaternion it starts from, which
+// Quaternion::Rotate overwrites.
+struct Rotation {
+  float angle;
+  Vector3 axis;
+  Vector3 v;
+  Quaternion start;
+};
+
 class Random {
  public:
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-  }
+  std::uint64_t Next() { return generator_.Next(); }
   std::uint32_t Below(std::uint32_t n) {
     return static_cast<std::uint32_t>(Next() % n);
   }
@@ -136,6 +142,14 @@ class Random {
     for (float& x : m.m) x = Mixed();
     return m;
   }
+  // A rotation by a moderate or any angle about a unit or any axis.
+  Rotation AnyRotation() {
+    const Quaternion start = AnyQuaternion();
+    const float angle = Coin() ? Moderate() * 3.0f : Any();
+    const Vector3 axis = Coin() ? UnitAxis() : AnyVector3();
+    const Vector3 v = AnyVector3();
+    return {angle, axis, v, start};
+  }
   // Interpolation parameters, mostly inside (0, 1).
   float Parameter() {
     switch (Below(8)) {
@@ -151,7 +165,7 @@ class Random {
   }
 
  private:
-  std::uint64_t state_ = 0x5EED0F6E0E3E72ull;
+  SplitMix64 generator_{0x5EED0F6E0E3E72ull};
 };
 
 class Digest {
@@ -258,16 +272,16 @@ void RunArraysInPlace(const char* name, T (Random::*draw)(), Batch batch,
   PrintArrays(name, v, expected);
 }
 
-// Rotate over arrays, drawn as Quaternion::Rotate's line draws its inputs.
+// Rotate over arrays, on the rotations of Quaternion::Rotate's line.
 void RunArraysRotate() {
   Random r;
   std::vector<float> angle;
   std::vector<Vector3> axis, v, out(kCases), expected;
   for (int i = 0; i < kCases; ++i) {
-    r.AnyQuaternion();  // the single line's unused starting quaternion
-    angle.push_back(r.Coin() ? r.Moderate() * 3.0f : r.Any());
-    axis.push_back(r.Coin() ? r.UnitAxis() : r.AnyVector3());
-    v.push_back(r.AnyVector3());
+    const Rotation rotation = r.AnyRotation();
+    angle.push_back(rotation.angle);
+    axis.push_back(rotation.axis);
+    v.push_back(rotation.v);
     Quaternion q;
     expected.push_back(
         q.Rotate(angle[i], axis[i].x, axis[i].y, axis[i].z, v[i]));
@@ -362,12 +376,6 @@ bool FusionChangesFloat(double p, double q, double r) {
   return static_cast<float>(std::fma(p, q, r)) != static_cast<float>(separate);
 }
 
-struct Rotation {
-  float angle;
-  Vector3 axis;
-  Vector3 v;
-};
-
 // An input of RotateVector on which element `element` of its matrix is a
 // near-tie: (t * a_i) * a_j is cancelled by the s or c term down to where
 // rounding the product to double decides the float result. Found by search;
@@ -400,7 +408,7 @@ Rotation NearTieRotation(Random& random, int element) {
     }
     const double p = wt * static_cast<double>(a[i]);
     if (FusionChangesFloat(p, static_cast<double>(a[j]), r)) {
-      return {angle, {a[0], a[1], a[2]}, random.UnitAxis()};
+      return {angle, {a[0], a[1], a[2]}, random.UnitAxis(), Quaternion()};
     }
   }
 }
@@ -491,11 +499,10 @@ void QuaternionOperations() {
     d.Add((r.Coin() ? r.UnitQuaternion() : r.AnyQuaternion()).ToMatrix());
   });
   Run("Quaternion::Rotate", [](Random& r, Digest& d) {
-    Quaternion q = r.AnyQuaternion();
-    const float angle = r.Coin() ? r.Moderate() * 3.0f : r.Any();
-    const Vector3 axis = r.Coin() ? r.UnitAxis() : r.AnyVector3();
-    const Vector3 v = r.AnyVector3();
-    d.Add(q.Rotate(angle, axis.x, axis.y, axis.z, v));
+    const Rotation rotation = r.AnyRotation();
+    Quaternion q = rotation.start;
+    const Vector3& axis = rotation.axis;
+    d.Add(q.Rotate(rotation.angle, axis.x, axis.y, axis.z, rotation.v));
     d.Add(q);
   });
   RunBinary("Quaternion::operator*", &Random::AnyQuaternion,
@@ -556,7 +563,7 @@ void MatrixOperations() {
   Run("Matrix3::Orthonormalize", [](Random& r, Digest& d) {
     Matrix3 m = r.AnyMatrix3();
     switch (r.Below(4)) {
-      case 0: {  // parallel rows
+      case 0: {  // parallel groups
         const float k = static_cast<float>(static_cast<int>(r.Below(9)) - 4);
         for (int i = 0; i < 3; ++i) m.m[3 + i] = m.m[i] * k;
         break;

@@ -31,6 +31,8 @@ install_missing() {
     command -v "$arch-linux-gnu-g++" >/dev/null || need+=("g++-$arch-linux-gnu")
   done
   command -v qemu-aarch64 >/dev/null || need+=(qemu-user)
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null ||
+    need+=(g++-mingw-w64-x86-64-posix)
   if [ ${#need[@]} -gt 0 ]; then
     echo "installing: ${need[*]}"
     export DEBIAN_FRONTEND=noninteractive
@@ -67,7 +69,7 @@ configure_and_build() {
 compare() {
   local dir=$1
   shift
-  "$@" "$dir/geometry-corpus" >"$dir/corpus.txt" 2>"$dir/corpus.err" || {
+  "$@" "$dir/tools/geometry-corpus" >"$dir/corpus.txt" 2>"$dir/corpus.err" || {
     echo "corpus failed to run"
     return
   }
@@ -144,7 +146,7 @@ groupings_seen() {
 
 # regrouped name compiler flags runner [cmake arguments...]: a build whose
 # every sum adds in another order (-DGEOMETRY_REGROUPED=ON) must change every
-# grouping line; the kernel versions that run depend on the CPU (runner).
+# grouping line; which set of loops runs depends on the CPU (runner).
 regrouped() {
   local name=$1 cxx=$2 flags=$3 runner=$4
   shift 4
@@ -161,7 +163,7 @@ regrouped() {
 rerun_regrouped() {
   local name=$1 dir=$work/$(echo "$2" | tr -c 'A-Za-z0-9\n' '_') runner=$3
   # shellcheck disable=SC2086
-  $runner "$dir/geometry-corpus" >"$dir/corpus.txt" 2>"$dir/corpus.err" || {
+  $runner "$dir/tools/geometry-corpus" >"$dir/corpus.txt" 2>"$dir/corpus.err" || {
     record "$name" "FAILED: corpus failed to run" 0
     return
   }
@@ -183,7 +185,7 @@ reassociated() {
     record "$name" "BUILD FAILED (see $dir.log)" 0
     return
   fi
-  "$dir/geometry-corpus" >"$dir/corpus.txt" 2>"$dir/corpus.err" || {
+  "$dir/tools/geometry-corpus" >"$dir/corpus.txt" 2>"$dir/corpus.err" || {
     record "$name" "FAILED: corpus failed to run" 0
     return
   }
@@ -211,6 +213,19 @@ guard() {
   fi
 }
 
+# builds name compiler [cmake arguments...]: the library, the demo and the
+# corpus must build for a platform this machine does not run.
+builds() {
+  local name=$1 cxx=$2
+  shift 2
+  local dir=$work/$(echo "$name" | tr -c 'A-Za-z0-9\n' '_')
+  if configure_and_build "$dir" "$cxx" "-O2" "$@"; then
+    record "$name" "builds" 1
+  else
+    record "$name" "BUILD FAILED (see $dir.log)" 0
+  fi
+}
+
 install_missing
 mkdir -p "$work"
 start=$SECONDS
@@ -220,16 +235,16 @@ for cxx in g++ clang++; do
   for flags in -O0 -O2 -O3 "-O3 $native"; do
     cell "x86-64 $cxx $flags" "$cxx" "$flags" ""
   done
-  # The kernels' baseline versions, which this CPU would not choose.
-  cell "x86-64 $cxx -O2, no multiversioning" "$cxx" "-O2" "" \
-    -DGEOMETRY_MULTIVERSION=OFF
+  # The baseline loops alone, which this CPU would not choose.
+  cell "x86-64 $cxx -O2, baseline loops only" "$cxx" "-O2" "" \
+    -DGEOMETRY_CPU_DISPATCH=OFF
   # Link-time optimisation inlines the library into its callers, under the
   # callers' flags.
   cell "x86-64 $cxx -O3 -flto" "$cxx" "-O3 -flto" ""
   cell "x86-64 $cxx -O3 $native -ffp-contract=fast -flto" "$cxx" \
     "-O3 $native -ffp-contract=fast -flto" ""
-  # The same -O2 programs on emulated CPUs without AVX-512 (the kernels' AVX2
-  # versions) and without anything beyond SSE2 (their baseline versions).
+  # The same -O2 programs on emulated CPUs without AVX-512 (the loops built
+  # for AVX2) and without anything beyond SSE2 (the baseline loops).
   for cpu in Haswell qemu64; do
     rerun "x86-64 $cxx -O2 on a $cpu CPU (qemu)" "x86-64 $cxx -O2" \
       "qemu-x86_64 -cpu $cpu"
@@ -250,6 +265,10 @@ for arch in "${cross_arches[@]}"; do
       "${qemu_of[$arch]} -L /usr/$arch-linux-gnu"
   done
 done
+# Windows: the loops' run-time choice needs no ifunc.
+builds "x86-64 Windows (mingw-w64 g++ -O2)" x86_64-w64-mingw32-g++-posix \
+  -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_EXE_LINKER_FLAGS=-static
+
 for flags in -O0 -O2; do
   cell "aarch64 clang++ $flags" clang++ "--target=aarch64-linux-gnu $flags" \
     "qemu-aarch64 -L /usr/aarch64-linux-gnu"
@@ -274,9 +293,9 @@ control "control: i686 x87 arithmetic -mfpmath=387" i686-linux-gnu-g++ \
   "qemu-i386 -L /usr/i686-linux-gnu" -DGEOMETRY_X86_SSE2_FIXUP=OFF
 
 # Every sum added in another order, in the library and in the inline code:
-# the grouping witnesses must catch it in every kernel version (AVX-512, AVX2
-# and baseline loops, chosen by the CPU) and in the inline products' AVX form
-# (a consumer built for this CPU).
+# the grouping witnesses must catch it in every set of loops (the AVX-512
+# kernels, the loops built for AVX2 and the baseline loops, chosen by the CPU)
+# and in inline code compiled for this CPU (a consumer built with -march).
 for cxx in g++ clang++; do
   regrouped "regrouped: $cxx -O2, every sum in another order" "$cxx" "-O2" ""
 done

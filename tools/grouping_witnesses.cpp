@@ -43,6 +43,7 @@
 #include "geometry/matrix.h"
 #include "geometry/quaternion.h"
 #include "geometry/vector.h"
+#include "tools/splitmix64.h"
 
 namespace {
 
@@ -176,13 +177,8 @@ class Order {
 
 class Random {
  public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-  }
+  explicit Random(std::uint64_t seed) : generator_(seed) {}
+  std::uint64_t Next() { return generator_.Next(); }
   int Below(int n) {
     return static_cast<int>(Next() % static_cast<std::uint64_t>(n));
   }
@@ -197,7 +193,7 @@ class Random {
   }
 
  private:
-  std::uint64_t state_;
+  SplitMix64 generator_;
 };
 
 // Floats whose sum in the given order is to be a witness, for sums whose
@@ -927,20 +923,20 @@ Table RotateWitnesses() {
       });
 }
 
-// Orthonormalize with the squared length of row 0 (step 0) or of the cross
-// product that becomes row 2 (step 1) taken as given.
-Results OrthonormalizedWith(const Vector3& row0, const Vector3& row1, int step,
-                            float s) {
+// Orthonormalize with the squared length of group 0 (step 0) or of the cross
+// product that becomes group 2 (step 1) taken as given.
+Results OrthonormalizedWith(const Vector3& group0, const Vector3& group1,
+                            int step, float s) {
   const auto scaled = [](const Vector3& v, float squared_length) {
     return v * geometry::FastInvSqrt(squared_length);
   };
-  Vector3 a = row0;
+  Vector3 a = group0;
   if (step == 0) {
     a = scaled(a, s);
   } else {
     a.Normalize();
   }
-  Vector3 c = geometry::Cross(a, row1);
+  Vector3 c = geometry::Cross(a, group1);
   if (step == 1) {
     c = scaled(c, s);
   } else {
@@ -954,8 +950,9 @@ Results OrthonormalizedWith(const Vector3& row0, const Vector3& row1, int step,
 Table OrthonormalizeWitnesses() {
   return Search(
       "kOrthonormalize",
-      "row 0, row 1 (x, y, z each): Matrix3 and Matrix4 Orthonormalize; even "
-      "rows witness row 0's squared length, odd rows that of the cross "
+      "group 0, group 1 (x, y, z each): Matrix3 and Matrix4 Orthonormalize; "
+      "even "
+      "rows witness group 0's squared length, odd rows that of the cross "
       "product",
       8, 10, [](Random& r, int row) {
         const int step = row % 2;
@@ -965,7 +962,7 @@ Table OrthonormalizeWitnesses() {
           b = {r.Significand(r.Below(6) - 3), r.Significand(r.Below(6) - 3),
                r.Significand(r.Below(6) - 3)};
         } else {
-          // Row 0 (1, 1, 0) normalises to (f, f, 0), so the cross product is
+          // Group 0 (1, 1, 0) normalises to (f, f, 0), so the cross product is
           // (f bz, -f bz, f by): two equal squares T, which a float midpoint
           // makes the sum's pivot, and a small one U between one and one and
           // a half units in the last place of T's double.
@@ -988,7 +985,7 @@ Table OrthonormalizeWitnesses() {
           cross.Normalize();
           cross = geometry::Cross(cross, b);
         }
-        c.claims.push_back({step == 0 ? "Matrix3::Orthonormalize row 0"
+        c.claims.push_back({step == 0 ? "Matrix3::Orthonormalize group 0"
                                       : "Matrix3::Orthonormalize cross product",
                             kLeftToRight3, SquaresOf(cross),
                             [a, b, step](float s) {

@@ -311,7 +311,7 @@ inline constexpr std::uint32_t kMatrix4Product[][32] = {
       0xb0a6cbfe, 0xb66f2ad6},
 };
 
-// row 0, row 1 (x, y, z each): Matrix3 and Matrix4 Orthonormalize; even rows witness row 0's squared length, odd rows that of the cross product.
+// group 0, group 1 (x, y, z each): Matrix3 and Matrix4 Orthonormalize; even rows witness group 0's squared length, odd rows that of the cross product.
 inline constexpr std::uint32_t kOrthonormalize[][6] = {
     {0x2fa7cc59, 0xafa67192, 0x3d1bf800, 0x3f36e3eb, 0x3e642406, 0xbfea9405},
     {0x3f800000, 0x3f800000, 0x00000000, 0x80000000, 0xb34c13fb, 0xc0440cd7},

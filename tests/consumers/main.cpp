@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "geometry/arrays.h"
 #include "geometry/matrix.h"
 #include "geometry/quaternion.h"
 #include "geometry/vector.h"
@@ -14,7 +15,7 @@ int main() {
   using geometry::Vector3;
   using geometry::Vector4;
 
-  Quaternion q(1, 0, 0, 0);
+  Quaternion q;
   const Vector3 turned = q.Rotate(1.57079637f, 0, 0, 1, Vector3(1, 0, 0));
 
   Quaternion halfway;

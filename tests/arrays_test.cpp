@@ -2,6 +2,8 @@
 // item bit for bit, for lengths that end inside and between the kernels'
 // blocks, with the output array shorter or longer than the inputs, and with
 // the output being one of the inputs.
+#include "geometry/arrays.h"
+
 #include <array>
 #include <bit>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "tests/bits.h"
+#include "tools/splitmix64.h"
 
 namespace {
 
@@ -58,15 +61,9 @@ class Floats {
   }
 
  private:
-  std::uint64_t Step() {
-    state_ += 0x9E3779B97F4A7C15ull;
-    std::uint64_t z = state_;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
+  std::uint64_t Step() { return generator_.Next(); }
   bool zeros_;
-  std::uint64_t state_ = 2026;
+  SplitMix64 generator_{2026};
 };
 
 // n values of T, every component drawn from f.

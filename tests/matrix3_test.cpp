@@ -1,7 +1,6 @@
-#include "geometry/matrix.h"
-
 #include <cmath>
 
+#include "geometry/matrix.h"
 #include "tests/bits.h"
 
 namespace {

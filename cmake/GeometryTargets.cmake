@@ -1,0 +1,59 @@
+# How the project's targets are built.
+
+# The library's own flags for exact arithmetic: no multiply-add contraction
+# (Rounded() and Unfused() in geometry/numeric.h keep every rounding whatever
+# the flags; the loops over arrays rely on these), or, for the negative
+# control, none of the protections.
+if(GEOMETRY_UNPROTECTED)
+  set(GEOMETRY_EXACT_FLAGS -DGEOMETRY_UNPROTECTED_FOR_TESTING)
+else()
+  set(GEOMETRY_EXACT_FLAGS
+      $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-ffp-contract=off>)
+endif()
+set(GEOMETRY_WARNINGS
+    $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-Wall -Wextra -Wpedantic>)
+
+# Gives target the library's exact-arithmetic flags and its warnings.
+function(geometry_exact_arithmetic target)
+  target_compile_options(${target} PRIVATE ${GEOMETRY_EXACT_FLAGS} ${GEOMETRY_WARNINGS})
+endfunction()
+
+# Gives a part of the library itself (the library, or the objects of one set
+# of its loops) what every part is built with.
+function(geometry_library_part target)
+  geometry_exact_arithmetic(${target})
+  # -Wno-psabi: the compilers note that vectors of 32 bytes passed to or
+  # returned from a function change the ABI without AVX; the loops' vector
+  # helpers are always inlined, so no such call exists.
+  target_compile_options(${target} PRIVATE
+    $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-Wconversion -Wno-psabi>
+    ${GEOMETRY_X86_SSE2_FLAGS})
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${target} PRIVATE GEOMETRY_BUILDING
+    $<$<BOOL:${BUILD_SHARED_LIBS}>:GEOMETRY_SHARED>
+    $<$<BOOL:${GEOMETRY_REGROUPED}>:GEOMETRY_REGROUPED_FOR_TESTING>
+    $<$<BOOL:${GEOMETRY_DISPATCHES}>:GEOMETRY_CPU_DISPATCH>)
+  if(BUILD_SHARED_LIBS)
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  endif()
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# Builds the portable loops (geometry/loops.cpp) once more, for one
+# instruction set, with its compiler flags and the macro that names it, and
+# adds the objects to the library.
+function(geometry_add_loops set macro)
+  cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "SOURCES;GNU_FLAGS;MSVC_FLAGS")
+  add_library(geometry-loops-${set} OBJECT geometry/loops.cpp ${ARG_SOURCES})
+  geometry_library_part(geometry-loops-${set})
+  if(macro)
+    target_compile_definitions(geometry-loops-${set} PRIVATE ${macro})
+  endif()
+  target_compile_options(geometry-loops-${set} PRIVATE
+    $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:${ARG_GNU_FLAGS}>
+    $<$<CXX_COMPILER_ID:MSVC>:${ARG_MSVC_FLAGS}>)
+  target_sources(geometry PRIVATE $<TARGET_OBJECTS:geometry-loops-${set}>)
+endfunction()

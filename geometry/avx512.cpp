@@ -1,0 +1,155 @@
+// The 4x4 and 3x3 matrix kernels for AVX-512 (geometry/loops.h), eight lanes
+// at a time: two groups of a product, or the products of two items with their
+// vectors. Each lane is still its own element's sum in index order; every
+// product is of two floats, exact in double, so a multiply-add of one with
+// the running sum rounds exactly as the addition would. Built with AVX-512's
+// flags, and chosen only where the CPU runs them.
+#include <immintrin.h>
+
+#include "geometry/loops.h"
+
+namespace geometry::detail {
+
+#if !defined(__clang__)
+// GCC 12 warns inside its own AVX-512 conversion and permutation intrinsics
+// (their undefined pass-through operand), not about code here.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace {
+
+// The sum of factor[k] * group[k] over k = 0 to n - 1 in increasing k, lane by
+// lane: the portable formulas' LeftToRight, with each product after the first
+// added by a multiply-add (GEOMETRY_REGROUPED_FOR_TESTING, a negative control
+// only, adds the products in LeftToRight's other order instead).
+template <int n>
+GEOMETRY_ALWAYS_INLINE inline __m512d SumOfProducts(const __m512d (&factor)[n],
+                                                    const __m512d (&group)[n]) {
+#if defined(GEOMETRY_REGROUPED_FOR_TESTING)
+  __m512d p[n];
+  for (int k = 0; k < n; ++k) p[k] = _mm512_mul_pd(factor[k], group[k]);
+  if constexpr (n == 3) {
+    return _mm512_add_pd(p[0], _mm512_add_pd(p[1], p[2]));
+  } else {
+    return _mm512_add_pd(_mm512_add_pd(p[0], p[1]), _mm512_add_pd(p[2], p[3]));
+  }
+#else
+  __m512d sum = _mm512_mul_pd(factor[0], group[0]);
+  for (int k = 1; k < n; ++k) sum = _mm512_fmadd_pd(factor[k], group[k], sum);
+  return sum;
+#endif
+}
+
+// Element k of each half of eight lanes, in all four lanes of its half.
+template <int k>
+GEOMETRY_ALWAYS_INLINE inline __m512d Spread(__m512d v) {
+  return _mm512_permutex_pd(v, k * 0x55);
+}
+
+// The 3x3 forms use four lanes per group, the fourth always 0 * 0: index k
+// into two groups of three widened floats whose lanes 6 and 7 are zero.
+GEOMETRY_ALWAYS_INLINE inline __m512i Pick3(long long k) {
+  return _mm512_set_epi64(7, 3 + k, 3 + k, 3 + k, 6, k, k, k);
+}
+
+// Two groups of three floats, at p and q, widened into lanes 0-2 and 4-6.
+GEOMETRY_ALWAYS_INLINE inline __m512d Threes(const float* p, const float* q) {
+  return _mm512_cvtps_pd(
+      _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_maskz_loadu_ps(0x7, p)),
+                           _mm_maskz_loadu_ps(0x7, q), 1));
+}
+
+// The six results in lanes 0-2 and 4-6 of sums, rounded, stored at p.
+GEOMETRY_ALWAYS_INLINE inline void StoreSix(float* p, __m512d sums) {
+  const __m256 packed = _mm256_permutexvar_ps(
+      _mm256_set_epi32(7, 3, 6, 5, 4, 2, 1, 0), _mm512_cvtpd_ps(sums));
+  _mm256_mask_storeu_ps(p, 0x3F, packed);
+}
+
+}  // namespace
+
+void Matrix4ProductAvx512(const Matrix4* a, const Matrix4* b, Matrix4* out,
+                          std::size_t n) {
+  for (std::size_t item = 0; item < n; ++item) {
+    const float* x = a[item].m;
+    const float* y = b[item].m;
+    // Group k of the right factor, in both halves.
+    __m512d group[4];
+    for (int k = 0; k < 4; ++k)
+      group[k] = _mm512_cvtps_pd(
+          _mm256_broadcast_ps(reinterpret_cast<const __m128*>(y + 4 * k)));
+    __m256 groups[2];
+    for (int i = 0; i < 2; ++i) {
+      // Groups 2i and 2i + 1 of the left factor.
+      const __m512d left = _mm512_cvtps_pd(_mm256_loadu_ps(x + 8 * i));
+      const __m512d factor[4] = {Spread<0>(left), Spread<1>(left),
+                                 Spread<2>(left), Spread<3>(left)};
+      groups[i] = _mm512_cvtpd_ps(SumOfProducts(factor, group));
+    }
+    _mm256_storeu_ps(out[item].m, groups[0]);
+    _mm256_storeu_ps(out[item].m + 8, groups[1]);
+  }
+}
+
+void Matrix3ProductAvx512(const Matrix3* a, const Matrix3* b, Matrix3* out,
+                          std::size_t n) {
+  for (std::size_t item = 0; item < n; ++item) {
+    const float* x = a[item].m;
+    const float* y = b[item].m;
+    // Group k of the right factor, in both halves.
+    __m512d group[3];
+    for (int k = 0; k < 3; ++k) group[k] = Threes(y + 3 * k, y + 3 * k);
+    // Groups 0 and 1 of the left factor, then group 2 (and zeros).
+    const __m512d left[2] = {
+        _mm512_cvtps_pd(_mm256_maskz_loadu_ps(0x3F, x)),
+        _mm512_cvtps_pd(_mm256_maskz_loadu_ps(0x07, x + 6))};
+    __m512d sum[2];
+    for (int i = 0; i < 2; ++i) {
+      __m512d factor[3];
+      for (int k = 0; k < 3; ++k)
+        factor[k] = _mm512_permutexvar_pd(Pick3(k), left[i]);
+      sum[i] = SumOfProducts(factor, group);
+    }
+    StoreSix(out[item].m, sum[0]);
+    _mm256_mask_storeu_ps(out[item].m + 6, 0x07, _mm512_cvtpd_ps(sum[1]));
+  }
+}
+
+void Matrix3TransformAvx512(const Matrix3* m, const Vector3* v, Vector3* out,
+                            std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const __m512d vectors =
+        _mm512_cvtps_pd(_mm256_maskz_loadu_ps(0x3F, &v[i].x));
+    __m512d group[3], factor[3];
+    for (int k = 0; k < 3; ++k) {
+      group[k] = Threes(m[i].m + 3 * k, m[i + 1].m + 3 * k);
+      factor[k] = _mm512_permutexvar_pd(Pick3(k), vectors);
+    }
+    StoreSix(&out[i].x, SumOfProducts(factor, group));
+  }
+  for (; i < n; ++i) out[i] = TransformOf<Plain>(m[i], v[i]);
+}
+
+void Matrix4TransformAvx512(const Matrix4* m, const Vector4* v, Vector4* out,
+                            std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    // Both vectors; lanes 0-3 of each factor take a component of the first,
+    // lanes 4-7 that of the second.
+    const __m512d vectors = _mm512_cvtps_pd(_mm256_loadu_ps(&v[i].x));
+    // Group k of both matrices.
+    __m512d group[4];
+    for (int k = 0; k < 4; ++k) {
+      group[k] = _mm512_cvtps_pd(_mm256_insertf128_ps(
+          _mm256_castps128_ps256(_mm_loadu_ps(m[i].m + 4 * k)),
+          _mm_loadu_ps(m[i + 1].m + 4 * k), 1));
+    }
+    const __m512d factor[4] = {Spread<0>(vectors), Spread<1>(vectors),
+                               Spread<2>(vectors), Spread<3>(vectors)};
+    _mm256_storeu_ps(&out[i].x, _mm512_cvtpd_ps(SumOfProducts(factor, group)));
+  }
+  for (; i < n; ++i) out[i] = TransformOf<Plain>(m[i], v[i]);
+}
+
+}  // namespace geometry::detail

@@ -1,0 +1,197 @@
+// The portable loops over arrays, built once per instruction set: without
+// GEOMETRY_LOOPS_AVX2 or GEOMETRY_LOOPS_AVX512 for the baseline, with one of
+// them for that set (geometry/loops.h). Each loop applies the same formula
+// as the single operation, on the Plain policy.
+#include "geometry/loops.h"
+
+#include "geometry/trigonometry.h"
+
+namespace geometry::detail {
+namespace {
+
+void DotLoop(const Vector3* a, const Vector3* b, float* out, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = DotOf<Plain>(a[i], b[i]);
+}
+
+void CrossLoop(const Vector3* a, const Vector3* b, Vector3* out,
+               std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = CrossOf<Plain>(a[i], b[i]);
+}
+
+void LengthLoop(const Vector3* v, float* out, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = ApproximateLength<Plain>(v[i].x, v[i].y, v[i].z);
+}
+
+void NormalizeLoop(Vector3* v, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    ScaleToApproximateUnit<Plain>(v[i].x, v[i].y, v[i].z);
+}
+
+void QuaternionProductLoop(const Quaternion* a, const Quaternion* b,
+                           Quaternion* out, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = ProductOf<Plain>(a[i], b[i]);
+}
+
+void ToMatrixLoop(const Quaternion* q, Matrix3* out, std::size_t n) {
+  // Whole blocks, each element in its own array, then the rest one by one.
+  std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    float e[9][kBlock];
+    for (std::size_t j = 0; j < kBlock; ++j) {
+      const Matrix3 r = MatrixOf<Plain>(q[i + j]);
+      for (int k = 0; k < 9; ++k) e[k][j] = r.m[k];
+    }
+    for (std::size_t j = 0; j < kBlock; ++j) {
+      for (int k = 0; k < 9; ++k) out[i + j].m[k] = e[k][j];
+    }
+  }
+  for (; i < n; ++i) out[i] = MatrixOf<Plain>(q[i]);
+}
+
+void RotateLoop(const float* angle, const Vector3* axis, const Vector3* v,
+                Vector3* out, std::size_t n) {
+  for (std::size_t i = 0; i < n; i += kBlock) {
+    const std::size_t m = BlockSize(i, n);
+    float h[kBlock], c[kBlock], s[kBlock];
+    for (std::size_t j = 0; j < m; ++j) h[j] = HalfAngle<Plain>(angle[i + j]);
+    Cosines<Plain>(h, c, m);
+    Sines<Plain>(h, s, m);
+    for (std::size_t j = 0; j < m; ++j) {
+      const Vector3& a = axis[i + j];
+      Quaternion q;
+      out[i + j] = Turned<Plain>(c[j], s[j], a.x, a.y, a.z, v[i + j], q);
+    }
+  }
+}
+
+void SlerpLoop(const Quaternion* from, const Quaternion* to, const float* t,
+               Quaternion* out, std::size_t n) {
+  for (std::size_t i = 0; i < n; i += kBlock) {
+    const std::size_t m = BlockSize(i, n);
+    float d[kBlock], theta[kBlock], at_t[kBlock], at_rest[kBlock];
+    float sigma[kBlock], sine_t[kBlock], sine_rest[kBlock];
+    for (std::size_t j = 0; j < m; ++j)
+      d[j] = DotOf<Plain>(from[i + j], to[i + j]);
+    for (std::size_t j = 0; j < m; ++j) theta[j] = ArcCosine<Plain>(d[j]);
+    for (std::size_t j = 0; j < m; ++j) {
+      at_t[j] = TimesT<Plain>(theta[j], t[i + j]);
+      at_rest[j] = TimesRestOfT<Plain>(theta[j], t[i + j]);
+    }
+    Sines<Plain>(theta, sigma, m);
+    Sines<Plain>(at_t, sine_t, m);
+    Sines<Plain>(at_rest, sine_rest, m);
+    Quaternion r[kBlock];
+    for (std::size_t j = 0; j < m; ++j) {
+      r[j] = Interpolated<Plain>(from[i + j], to[i + j], sigma[j], sine_t[j],
+                                 sine_rest[j]);
+    }
+    // The ends, the blend and a NaN t as one Slerp each, defined out of line
+    // with the baseline's flags; every item is read before its own output is
+    // written, so an output may be an input.
+    for (std::size_t j = 0; j < m; ++j) {
+      const float u = t[i + j];
+      if (u > 0.0f && u < 1.0f && !(d[j] >= 1.0f)) {
+        out[i + j] = r[j];
+      } else {
+        Slerp(from[i + j], to[i + j], u, out[i + j]);
+      }
+    }
+  }
+}
+
+#if !defined(GEOMETRY_LOOPS_AVX512)
+// The matrix products; AVX-512 has kernels of its own for them.
+
+// out[i] = a[i] * b[i] by the product formula of the matrix type M.
+template <typename M, void (*product)(const float*, const float*, float*)>
+void ProductLoop(const M* a, const M* b, M* out, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    M r;
+    product(a[i].m, b[i].m, r.m);
+    out[i] = r;
+  }
+}
+
+// out[i] = m[i] * v[i].
+template <typename M, typename V>
+void TransformLoop(const M* m, const V* v, V* out, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = TransformOf<Plain>(m[i], v[i]);
+}
+#endif
+
+void OrthonormalizeLoop(Matrix3* m, std::size_t n) {
+  // Whole blocks, each element in its own array, then the rest one by one.
+  std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    float e[9][kBlock];
+    for (std::size_t j = 0; j < kBlock; ++j) {
+      for (int k = 0; k < 6; ++k) e[k][j] = m[i + j].m[k];
+    }
+    for (std::size_t j = 0; j < kBlock; ++j) {
+      Vector3 a(e[0][j], e[1][j], e[2][j]);
+      Vector3 b(e[3][j], e[4][j], e[5][j]);
+      Vector3 c;
+      OrthonormalizeGroups<Plain>(a, b, c);
+      e[0][j] = a.x, e[1][j] = a.y, e[2][j] = a.z;
+      e[3][j] = b.x, e[4][j] = b.y, e[5][j] = b.z;
+      e[6][j] = c.x, e[7][j] = c.y, e[8][j] = c.z;
+    }
+    for (std::size_t j = 0; j < kBlock; ++j) {
+      for (int k = 0; k < 9; ++k) m[i + j].m[k] = e[k][j];
+    }
+  }
+  for (; i < n; ++i) Orthonormalized<Plain>(m[i].m);
+}
+
+void SinesLoop(const float* x, float* out, std::size_t n) {
+  float in[kBlock], result[kBlock];
+  for (std::size_t i = 0; i < n; ++i) in[i] = x[i];
+  Sines<Plain>(in, result, n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = result[i];
+}
+
+void CosinesLoop(const float* x, float* out, std::size_t n) {
+  float in[kBlock], result[kBlock];
+  for (std::size_t i = 0; i < n; ++i) in[i] = x[i];
+  Cosines<Plain>(in, result, n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = result[i];
+}
+
+// This set of loops.
+constexpr Loops kThisSet = {
+    .dot = DotLoop,
+    .cross = CrossLoop,
+    .length = LengthLoop,
+    .normalize = NormalizeLoop,
+    .quaternion_product = QuaternionProductLoop,
+    .to_matrix = ToMatrixLoop,
+    .rotate = RotateLoop,
+    .slerp = SlerpLoop,
+#if defined(GEOMETRY_LOOPS_AVX512)
+    .matrix3_product = Matrix3ProductAvx512,
+    .matrix3_transform = Matrix3TransformAvx512,
+    .matrix4_product = Matrix4ProductAvx512,
+    .matrix4_transform = Matrix4TransformAvx512,
+#else
+    .matrix3_product = ProductLoop<Matrix3, Product3<Plain> >,
+    .matrix3_transform = TransformLoop<Matrix3, Vector3>,
+    .matrix4_product = ProductLoop<Matrix4, Product4<Plain> >,
+    .matrix4_transform = TransformLoop<Matrix4, Vector4>,
+#endif
+    .orthonormalize = OrthonormalizeLoop,
+    .sines = SinesLoop,
+    .cosines = CosinesLoop,
+};
+
+}  // namespace
+
+#if defined(GEOMETRY_LOOPS_AVX512)
+const Loops kAvx512Loops = kThisSet;
+#elif defined(GEOMETRY_LOOPS_AVX2)
+const Loops kAvx2Loops = kThisSet;
+#else
+const Loops kBaselineLoops = kThisSet;
+#endif
+
+}  // namespace geometry::detail
