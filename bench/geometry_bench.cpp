@@ -490,17 +490,18 @@ GEOMETRY_BATCH_BENCH(
     Dot3, auto a = Make<geometry::Vector3>([](int i) { return In().V3(i); });
     auto b = Make<geometry::Vector3>([](int i) { return In().V3(i, 3); });
     std::vector<float> out(kItems);
-    Escape(a, b, out), geometry::Dot(a, b, out));
+    Escape(a, b, out), benchmark::DoNotOptimize(geometry::Dot(a, b, out)));
 GEOMETRY_BATCH_BENCH(
     Cross, auto a = Make<geometry::Vector3>([](int i) { return In().V3(i); });
     auto b = Make<geometry::Vector3>([](int i) { return In().V3(i, 3); });
     std::vector<geometry::Vector3> out(kItems);
-    Escape(a, b, out), geometry::Cross(a, b, out));
+    Escape(a, b, out), benchmark::DoNotOptimize(geometry::Cross(a, b, out)));
 GEOMETRY_BATCH_BENCH(Length3, auto v = Make<geometry::Vector3>([](int i) {
                                 return In().V3(i);
                               });
                      std::vector<float> out(kItems);
-                     Escape(v, out), geometry::Length(v, out));
+                     Escape(v, out),
+                     benchmark::DoNotOptimize(geometry::Length(v, out)));
 GEOMETRY_BATCH_BENCH(Normalize3, auto v = Make<geometry::Vector3>([](int i) {
                                    return In().V3(i);
                                  });
@@ -511,22 +512,22 @@ GEOMETRY_BATCH_BENCH(
     M4xM4, auto a = Make<geometry::Matrix4>([](int i) { return In().M4(i); });
     auto b = Make<geometry::Matrix4>([](int i) { return In().M4(i, 5); });
     std::vector<geometry::Matrix4> out(kItems);
-    Escape(a, b, out), geometry::Multiply(a, b, out));
+    Escape(a, b, out), benchmark::DoNotOptimize(geometry::Multiply(a, b, out)));
 GEOMETRY_BATCH_BENCH(
     M4xV4, auto a = Make<geometry::Matrix4>([](int i) { return In().M4(i); });
     auto v = Make<geometry::Vector4>([](int i) { return In().V4(i); });
     std::vector<geometry::Vector4> out(kItems);
-    Escape(a, v, out), geometry::Multiply(a, v, out));
+    Escape(a, v, out), benchmark::DoNotOptimize(geometry::Multiply(a, v, out)));
 GEOMETRY_BATCH_BENCH(
     M3xM3, auto a = Make<geometry::Matrix3>([](int i) { return In().M3(i); });
     auto b = Make<geometry::Matrix3>([](int i) { return In().M3(i, 5); });
     std::vector<geometry::Matrix3> out(kItems);
-    Escape(a, b, out), geometry::Multiply(a, b, out));
+    Escape(a, b, out), benchmark::DoNotOptimize(geometry::Multiply(a, b, out)));
 GEOMETRY_BATCH_BENCH(
     M3xV3, auto a = Make<geometry::Matrix3>([](int i) { return In().M3(i); });
     auto v = Make<geometry::Vector3>([](int i) { return In().V3(i); });
     std::vector<geometry::Vector3> out(kItems);
-    Escape(a, v, out), geometry::Multiply(a, v, out));
+    Escape(a, v, out), benchmark::DoNotOptimize(geometry::Multiply(a, v, out)));
 GEOMETRY_BATCH_BENCH(Orthonormalize3,
                      auto a = Make<geometry::Matrix3>([](int i) {
                        return In().M3(i);
@@ -538,30 +539,31 @@ GEOMETRY_BATCH_BENCH(
     QxQ, auto a = Make<geometry::Quaternion>([](int i) { return In().Q(i); });
     auto b = Make<geometry::Quaternion>([](int i) { return In().Q(i, 4); });
     std::vector<geometry::Quaternion> out(kItems);
-    Escape(a, b, out), geometry::Multiply(a, b, out));
+    Escape(a, b, out), benchmark::DoNotOptimize(geometry::Multiply(a, b, out)));
 GEOMETRY_BATCH_BENCH(QuatToMatrix,
                      auto a = Make<geometry::Quaternion>([](int i) {
                        return In().Q(i);
                      });
                      std::vector<geometry::Matrix3> out(kItems);
-                     Escape(a, out), geometry::ToMatrix(a, out));
+                     Escape(a, out),
+                     benchmark::DoNotOptimize(geometry::ToMatrix(a, out)));
 
-GEOMETRY_BATCH_BENCH(QuatRotate, auto axis = Make<geometry::Vector3>([](int i) {
-                                   return In().V3(i, 3).Normalize();
-                                 });
-                     auto v = Make<geometry::Vector3>([](int i) {
-                       return In().V3(i);
-                     });
-                     const std::vector<float>& angle = Angles();
-                     std::vector<geometry::Vector3> out(kItems);
-                     Escape(angle, axis, v, out),
-                     geometry::Rotate(angle, axis, v, out));
+GEOMETRY_BATCH_BENCH(
+    QuatRotate, auto axis = Make<geometry::Vector3>([](int i) {
+                  return In().V3(i, 3).Normalize();
+                });
+    auto v = Make<geometry::Vector3>([](int i) { return In().V3(i); });
+    const std::vector<float>& angle = Angles();
+    std::vector<geometry::Vector3> out(kItems);
+    Escape(angle, axis, v, out),
+    benchmark::DoNotOptimize(geometry::Rotate(angle, axis, v, out)));
 GEOMETRY_BATCH_BENCH(
     Slerp, auto a = Make<geometry::Quaternion>([](int i) { return In().Q(i); });
     auto b = Make<geometry::Quaternion>([](int i) { return In().Q(i, 4); });
     const std::vector<float>& t = Parameters();
     std::vector<geometry::Quaternion> out(kItems);
-    Escape(a, b, t, out), geometry::Slerp(a, b, t, out));
+    Escape(a, b, t, out),
+    benchmark::DoNotOptimize(geometry::Slerp(a, b, t, out)));
 
 }  // namespace
 

@@ -43,7 +43,7 @@ struct GEOMETRY_API Matrix3 {
   /// Each element times s.
   Matrix3 operator*(float s) const;
   /// Component i = (v.x * m[i] + v.y * m[3 + i]) + v.z * m[6 + i].
-  Vector3 operator*(const Vector3& v) const;
+  GEOMETRY_ALWAYS_INLINE Vector3 operator*(const Vector3& v) const;
   /// Element 3i + j = (a[3i] b[j] + a[3i+1] b[3+j]) + a[3i+2] b[6+j], with a
   /// the object: the object acts first.
   Matrix3 operator*(const Matrix3& other) const;
@@ -56,9 +56,10 @@ struct GEOMETRY_API Matrix3 {
 struct GEOMETRY_API Matrix4 {
   float m[16];  ///< The elements, group by group.
 
-  /// Orthonormalises the upper-left 3x3 part as Matrix3::Orthonormalize does
-  /// with the groups m[0..2], m[4..6], m[8..10]; the other seven elements are
-  /// neither read nor changed.
+  /// Orthonormalises the upper-left 3x3 part as Matrix3::Orthonormalize does,
+  /// with the first three elements of groups 0, 1 and 2 (m[0..2], m[4..6],
+  /// m[8..10]) as its groups; the other seven elements are neither read nor
+  /// changed.
   void Orthonormalize();
 
   /// Fills the matrix with a right-handed perspective projection, fovy in
@@ -67,9 +68,11 @@ struct GEOMETRY_API Matrix4 {
   /// included), where cot = cot(fovy / 2) is kept in double and d = far - near
   /// is rounded to float. A point (x, y, z, 1) maps to w = -z; z = -near maps
   /// to depth -1 and z = -far to +1. With fixedDepthTerms, m[10] = -1 and
-  /// m[14] = -2 whatever near and far are. fovy = 0 or aspect = 0 gives an
-  /// infinite m[0]; near == far gives infinite (or, both 0, NaN) m[10] and
-  /// m[14] unless fixedDepthTerms.
+  /// m[14] = -2 whatever near and far are: the depth terms of a far plane at
+  /// infinity with the near plane at 1. fovy = 0 gives infinite m[0] and
+  /// m[5], aspect = 0 an infinite m[0]; near = 0 maps every depth to 1;
+  /// near == far gives infinite (or, both 0, NaN) m[10] and m[14] unless
+  /// fixedDepthTerms.
   void Perspective(float fovy, float aspect, float near_plane, float far_plane,
                    bool fixedDepthTerms);
   /// Fills the matrix with the orthographic projection of the box
@@ -88,7 +91,7 @@ struct GEOMETRY_API Matrix4 {
   /// Each element times s.
   Matrix4 operator*(float s) const;
   /// Component i = ((v.x m[i] + v.y m[4+i]) + v.z m[8+i]) + v.w m[12+i].
-  Vector4 operator*(const Vector4& v) const;
+  GEOMETRY_ALWAYS_INLINE Vector4 operator*(const Vector4& v) const;
   /// Element 4i + j = ((a[4i] b[j] + a[4i+1] b[4+j]) + a[4i+2] b[8+j]) +
   /// a[4i+3] b[12+j], with a the object: the object acts first.
   Matrix4 operator*(const Matrix4& other) const;
@@ -104,6 +107,18 @@ namespace detail {
 // The formulas of the matrices' operations, each once, on the policy that
 // hands on their roundings (geometry/numeric.h): the operations use Kept, the
 // loops over arrays their own.
+
+#if defined(__GNUC__)
+typedef double Doubles2 __attribute__((vector_size(16)));
+typedef float Floats2 __attribute__((vector_size(8)));
+
+// The floats p[0] and p[1], widened.
+GEOMETRY_ALWAYS_INLINE inline Doubles2 WidePair(const float* p) {
+  Floats2 f;
+  __builtin_memcpy(&f, p, sizeof f);
+  return __builtin_convertvector(f, Doubles2);
+}
+#endif
 
 // The products with a vector, one element at a time: v.x * group 0 +
 // v.y * group 1 + ..., added in that order, rounded once per element.
@@ -213,6 +228,8 @@ GEOMETRY_ALWAYS_INLINE inline void Product4(const float* a, const float* b,
 
 // Inline definitions of the products with a vector, compiled with the
 // caller's flags; their roundings are opaque to them (README, "Determinism").
+// Always inlined, as the vectors' (geometry/vector.h), and with one body
+// whatever instruction set the caller is built for.
 
 inline Vector3 Matrix3::operator*(const Vector3& v) const {
   return detail::TransformOf<detail::Kept>(*this, v);
@@ -224,23 +241,20 @@ inline Vector4 Matrix4::operator*(const Vector4& v) const {
   // time without changing one of them. Every product is of two floats, exact
   // in double, so a multiply-add the caller's flags may make of one gives the
   // same result.
-  typedef double Doubles2 __attribute__((vector_size(16)));
-  typedef float Floats2 __attribute__((vector_size(8)));
+  using detail::Doubles2;
+  using detail::Floats2;
+  using detail::WidePair;
   const Doubles2 x = {Wide(v.x), Wide(v.x)}, y = {Wide(v.y), Wide(v.y)};
   const Doubles2 z = {Wide(v.z), Wide(v.z)}, w = {Wide(v.w), Wide(v.w)};
-  // Elements 4k + 2h and 4k + 2h + 1, widened.
-  const auto pair = [this](int k, int h) {
-    Floats2 f;
-    __builtin_memcpy(&f, m + 4 * k + 2 * h, sizeof f);
-    return __builtin_convertvector(f, Doubles2);
-  };
   typedef float Floats4 __attribute__((vector_size(16)));
   Floats2 halves[2];
   for (int h = 0; h < 2; ++h) {
-    halves[h] =
-        __builtin_convertvector(LeftToRight(x * pair(0, h), y * pair(1, h),
-                                            z * pair(2, h), w * pair(3, h)),
-                                Floats2);
+    // Elements 4k + 2h and 4k + 2h + 1 of each group k.
+    const float* e = m + 2 * h;
+    halves[h] = __builtin_convertvector(
+        LeftToRight(x * WidePair(e), y * WidePair(e + 4), z * WidePair(e + 8),
+                    w * WidePair(e + 12)),
+        Floats2);
   }
   const Floats4 rounded = detail::Kept::Held(
       __builtin_shufflevector(halves[0], halves[1], 0, 1, 2, 3));

@@ -8,11 +8,14 @@
 #ifndef GEOMETRY_NUMERIC_H
 #define GEOMETRY_NUMERIC_H
 
+#include "geometry/config.h"
+
+// GCC and clang have every function this header needs built in; other
+// compilers take them from the standard headers.
+#if !defined(__GNUC__)
 #include <bit>
 #include <cmath>
-#include <type_traits>
-
-#include "geometry/config.h"
+#endif
 
 #if defined(__GNUC__)
 #define GEOMETRY_ALWAYS_INLINE [[gnu::always_inline]]
@@ -38,7 +41,7 @@ GEOMETRY_ALWAYS_INLINE inline T Opaque(T value) {
 #elif defined(__aarch64__)
   __asm__("" : "+w"(value));
 #elif defined(__powerpc__) || defined(__riscv) || defined(__s390x__)
-  if constexpr (std::is_floating_point_v<T>) {
+  if constexpr (sizeof(T) <= sizeof(double)) {
     __asm__("" : "+f"(value));
   } else {
     __asm__("" : "+m"(value));  // a vector of several lanes
@@ -83,22 +86,43 @@ struct Kept {
   }
 };
 
+// The standard library's double-precision functions.
+#if defined(__GNUC__)
+GEOMETRY_ALWAYS_INLINE inline double StandardSin(double x) {
+  return __builtin_sin(x);
+}
+GEOMETRY_ALWAYS_INLINE inline double StandardCos(double x) {
+  return __builtin_cos(x);
+}
+GEOMETRY_ALWAYS_INLINE inline double StandardAcos(double x) {
+  return __builtin_acos(x);
+}
+GEOMETRY_ALWAYS_INLINE inline double StandardSqrt(double x) {
+  return __builtin_sqrt(x);
+}
+#else
+inline double StandardSin(double x) { return std::sin(x); }
+inline double StandardCos(double x) { return std::cos(x); }
+inline double StandardAcos(double x) { return std::acos(x); }
+inline double StandardSqrt(double x) { return std::sqrt(x); }
+#endif
+
 // The single-precision functions, on the given policy.
 template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline float Sine(float x) {
-  return Store::Rounded(std::sin(static_cast<double>(x)));
+  return Store::Rounded(StandardSin(static_cast<double>(x)));
 }
 template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline float Cosine(float x) {
-  return Store::Rounded(std::cos(static_cast<double>(x)));
+  return Store::Rounded(StandardCos(static_cast<double>(x)));
 }
 template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline float ArcCosine(float x) {
-  return Store::Rounded(std::acos(static_cast<double>(x)));
+  return Store::Rounded(StandardAcos(static_cast<double>(x)));
 }
 template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline float SquareRoot(float x) {
-  return Store::Rounded(std::sqrt(static_cast<double>(x)));
+  return Store::Rounded(StandardSqrt(static_cast<double>(x)));
 }
 
 }  // namespace geometry::detail

@@ -13,7 +13,8 @@ namespace geometry {
 /// A quaternion stored scalar first: w, then the vector part x, y, z.
 ///
 /// The default quaternion is (0, 0, 1, 0), a half turn about y, not the
-/// identity. No operation but Normalize changes a quaternion's length; the
+/// identity. Only Normalize makes a quaternion unit length; the products, the
+/// sums and Rotate (with an axis that is not unit length) change it, and the
 /// rotation meanings hold for unit quaternions. See the README's
 /// "Conventions that surprise".
 struct GEOMETRY_API Quaternion {
@@ -33,8 +34,8 @@ struct GEOMETRY_API Quaternion {
                                               float qz)
       : w(qw), x(qx), y(qy), z(qz) {}
 
-  /// Negates x, y and z in place (a zero becomes -0) and returns the object,
-  /// so that it can stand as an operand: q * r.Conjugate().
+  /// Negates x, y and z in place (a zero becomes -0) and returns the object.
+  /// In q * r.Conjugate(), r itself stays conjugated.
   Quaternion& Conjugate();
   /// Divides each component by Magnitude(), taken once before any change.
   /// A zero magnitude gives NaN for zero components and infinities for the
@@ -57,11 +58,11 @@ struct GEOMETRY_API Quaternion {
   Vector3 Rotate(float angle, float ax, float ay, float az, Vector3 v);
 
   /// Hamilton product, the object on the left.
-  Quaternion operator*(const Quaternion& other) const;
+  GEOMETRY_ALWAYS_INLINE Quaternion operator*(const Quaternion& other) const;
   /// The object becomes object * other (q *= q squares q).
-  Quaternion& operator*=(const Quaternion& other);
+  GEOMETRY_ALWAYS_INLINE Quaternion& operator*=(const Quaternion& other);
   /// (0, v) * object: the vector is the left factor.
-  Quaternion operator*(const Vector3& v) const;
+  GEOMETRY_ALWAYS_INLINE Quaternion operator*(const Vector3& v) const;
 
   /// Component-wise sum.
   Quaternion operator+(const Quaternion& other) const;
@@ -208,7 +209,8 @@ GEOMETRY_ALWAYS_INLINE inline Matrix3 MatrixOf(const Quaternion& q) {
 /// @endcond
 
 // Inline definitions of the product, compiled with the caller's flags; its
-// roundings are opaque to them (README, "Determinism").
+// roundings are opaque to them (README, "Determinism"). Always inlined, as the
+// vectors' (geometry/vector.h).
 
 inline Quaternion Quaternion::operator*(const Quaternion& other) const {
   return detail::ProductOf<detail::Kept>(*this, other);

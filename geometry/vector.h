@@ -78,7 +78,7 @@ struct GEOMETRY_API Vector3 {
   bool operator==(const Vector3& other) const;
 
   /// (x * other.x + y * other.y) + z * other.z, rounded once.
-  float Dot(const Vector3& other) const;
+  GEOMETRY_ALWAYS_INLINE float Dot(const Vector3& other) const;
   /// (x / other.x + y / other.y) + z / other.z, rounded once; the object's
   /// components are the dividends. A zero divisor gives infinity or NaN.
   float QuotientSum(const Vector3& other) const;
@@ -86,13 +86,13 @@ struct GEOMETRY_API Vector3 {
   /// Approximate length, 1 / FastInvSqrt(x*x + y*y + z*z): up to 0.1755 %
   /// too long and never 0 (the zero vector gives 5.04598042e-20). A squared
   /// length beyond the float range gives -0; a NaN component gives NaN.
-  float Length() const;
+  GEOMETRY_ALWAYS_INLINE float Length() const;
   /// Scales the vector by FastInvSqrt of its squared length, so the result is
   /// up to 0.1753 % short of unit length and a second call changes it again
   /// ((1, 0, 0) becomes 0.998307168, then 0.998312414). The zero vector stays
   /// zero, signs kept; a squared length beyond the float range gives
   /// (-inf, NaN, NaN) for (x, 0, 0).
-  Vector3& Normalize();
+  GEOMETRY_ALWAYS_INLINE Vector3& Normalize();
 };
 
 /// Four single-precision components. Length and Normalize use x, y and z only
@@ -112,14 +112,14 @@ struct GEOMETRY_API Vector4 {
       : x(vx), y(vy), z(vz), w(vw) {}
 
   /// Approximate length of (x, y, z), as Vector3::Length.
-  float Length() const;
+  GEOMETRY_ALWAYS_INLINE float Length() const;
   /// Scales (x, y, z) as Vector3::Normalize does; w is kept.
-  Vector4& Normalize();
+  GEOMETRY_ALWAYS_INLINE Vector4& Normalize();
 };
 
 /// The right-handed cross product a x b, each component rounded once:
 /// Cross((1, 0, 0), (0, 1, 0)) = (0, 0, 1), and Cross(a, a) is zero.
-Vector3 Cross(const Vector3& a, const Vector3& b);
+GEOMETRY_ALWAYS_INLINE Vector3 Cross(const Vector3& a, const Vector3& b);
 
 /// Approximate 1/sqrt(x): the bit-pattern estimate 0x5F3759DF - (bits >> 1)
 /// refined by one Newton-Raphson step in double.
@@ -130,7 +130,7 @@ Vector3 Cross(const Vector3& a, const Vector3& b);
 /// subnormal inputs are far off (FastInvSqrt(2^-149) equals FastInvSqrt(0)).
 /// Negative inputs give +inf, a NaN or a meaningless negative number;
 /// FastInvSqrt(+inf) = -inf.
-float FastInvSqrt(float x);
+GEOMETRY_ALWAYS_INLINE float FastInvSqrt(float x);
 
 /// @cond detail
 namespace detail {
@@ -195,7 +195,9 @@ GEOMETRY_ALWAYS_INLINE inline void ScaleToApproximateUnit(float& x, float& y,
 
 // Inline definitions of the small, hot operations. They compile with the
 // caller's flags; Rounded() and Unfused() keep every rounding point whatever
-// those flags are (README, "Determinism").
+// those flags are (README, "Determinism"). They are always inlined, so that
+// no out-of-line copy exists: one compiled in a file built for a wider
+// instruction set could be the copy the linker keeps for every caller.
 
 inline float Vector3::Dot(const Vector3& other) const {
   return detail::DotOf<detail::Kept>(*this, other);

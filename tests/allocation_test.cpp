@@ -83,16 +83,19 @@ void EveryOperation() {
   // The operations over arrays, with lengths that reach every loop's tail.
   Vector3 vs[17] = {a, b};
   float fs[17] = {};
-  Dot(vs, vs, fs), Cross(vs, vs, vs), Length(vs, fs), Normalize(vs);
+  std::size_t items =
+      Dot(vs, vs, fs) + Cross(vs, vs, vs) + Length(vs, fs) + Normalize(vs);
   Matrix3 m3s[17] = {m3};
   Vector3 ws[17] = {a};
-  Multiply(m3s, m3s, m3s), Multiply(m3s, ws, ws), Orthonormalize(m3s);
+  items +=
+      Multiply(m3s, m3s, m3s) + Multiply(m3s, ws, ws) + Orthonormalize(m3s);
   Matrix4 m4s[17] = {m4};
   Vector4 v4s[17] = {v4};
-  Multiply(m4s, m4s, m4s), Multiply(m4s, v4s, v4s);
+  items += Multiply(m4s, m4s, m4s) + Multiply(m4s, v4s, v4s);
   Quaternion qs[17] = {q, r};
-  Multiply(qs, qs, qs), ToMatrix(qs, m3s);
-  sink = fs[0] + vs[1].x + ws[0].x + m3s[0].m[0] + m4s[0].m[0] + v4s[0].x;
+  items += Multiply(qs, qs, qs) + ToMatrix(qs, m3s);
+  sink = fs[0] + vs[1].x + ws[0].x + m3s[0].m[0] + m4s[0].m[0] + v4s[0].x +
+         static_cast<float>(items);
 
   sink = a.x + v2.x + v4.w + q.w + m3.m[4] + m4.m[5];
   (void)sink;

@@ -257,13 +257,13 @@ TEST(Arrays, AnOutputMayBeAnInput) {
   std::vector<float> t(n);
   for (std::size_t i = 0; i < n; ++i) t[i] = static_cast<float>(i) / 40.0f;
   std::vector<Quaternion> apart(n), over_from = from, over_to = to;
-  geometry::Slerp(from, to, t, apart);
-  geometry::Slerp(over_from, to, t, over_from);
-  geometry::Slerp(from, over_to, t, over_to);
+  EXPECT_EQ(geometry::Slerp(from, to, t, apart), n);
+  EXPECT_EQ(geometry::Slerp(over_from, to, t, over_from), n);
+  EXPECT_EQ(geometry::Slerp(from, over_to, t, over_to), n);
   const std::vector<Vector3> axes = Draw<Vector3>(f, n);
   std::vector<Vector3> vectors = Draw<Vector3>(f, n), turned(n);
-  geometry::Rotate(t, axes, vectors, turned);
-  geometry::Rotate(t, axes, vectors, vectors);
+  EXPECT_EQ(geometry::Rotate(t, axes, vectors, turned), n);
+  EXPECT_EQ(geometry::Rotate(t, axes, vectors, vectors), n);
   for (std::size_t i = 0; i < n; ++i) {
     EXPECT_SAME(over_from[i], apart[i]);
     EXPECT_SAME(over_to[i], apart[i]);

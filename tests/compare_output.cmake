@@ -1,12 +1,13 @@
 # Runs PROGRAM (and, if EXTRA_ARGUMENTS is set, PROGRAM with those arguments,
 # which it must ignore) and requires exit status 0 and standard output
-# identical to the file EXPECTED, byte for byte.
+# identical to the file EXPECTED, byte for byte. The output goes to the file
+# OUTPUT, in the build tree.
 file(READ "${EXPECTED}" expected HEX)
 set(runs "none")
 if(DEFINED EXTRA_ARGUMENTS)
   list(APPEND runs "${EXTRA_ARGUMENTS}")
 endif()
-set(output "${CMAKE_CURRENT_BINARY_DIR}/output-of-${NAME}")
+set(output "${OUTPUT}")
 foreach(run IN LISTS runs)
   if(run STREQUAL "none")
     set(arguments "")

@@ -222,10 +222,11 @@ void RunBinary(const char* name, A (Random::*draw_a)(), B (Random::*draw_b)(),
 // The operation over arrays of all the cases at once, against the single
 // operation item by item: the line gives the digest of the arrays' results
 // and, only if there are any, how many items differ from the single
-// operation's (which the golden file has none of).
+// operation's and how many the operation did not process (which the golden
+// file has none of).
 template <typename Out>
-void PrintArrays(const char* name, const std::vector<Out>& out,
-                 const std::vector<Out>& single) {
+void PrintArrays(const char* name, std::size_t processed,
+                 const std::vector<Out>& out, const std::vector<Out>& single) {
   Digest digest;
   int differ = 0;
   for (std::size_t i = 0; i < out.size(); ++i) {
@@ -238,6 +239,8 @@ void PrintArrays(const char* name, const std::vector<Out>& out,
   std::printf("%-32s %6zu %016" PRIx64, name, out.size(), digest.Value());
   if (differ != 0)
     std::printf(" (%d differ from the single operation)", differ);
+  if (processed != out.size())
+    std::printf(" (%zu not processed)", out.size() - processed);
   std::printf("\n");
 }
 
@@ -253,10 +256,11 @@ void RunArrays(const char* name, A (Random::*draw_a)(), B (Random::*draw_b)(),
   }
   using Out = decltype(single(a[0], b[0]));
   std::vector<Out> out(a.size()), expected;
-  batch(std::span<const A>(a), std::span<const B>(b), std::span<Out>(out));
+  const std::size_t processed =
+      batch(std::span<const A>(a), std::span<const B>(b), std::span<Out>(out));
   for (std::size_t i = 0; i < a.size(); ++i)
     expected.push_back(single(a[i], b[i]));
-  PrintArrays(name, out, expected);
+  PrintArrays(name, processed, out, expected);
 }
 
 // The same for an operation in place.
@@ -268,8 +272,8 @@ void RunArraysInPlace(const char* name, T (Random::*draw)(), Batch batch,
   for (int i = 0; i < kCases; ++i) v.push_back((r.*draw)());
   std::vector<T> expected = v;
   for (T& x : expected) single(x);
-  batch(std::span<T>(v));
-  PrintArrays(name, v, expected);
+  const std::size_t processed = batch(std::span<T>(v));
+  PrintArrays(name, processed, v, expected);
 }
 
 // Rotate over arrays, on the rotations of Quaternion::Rotate's line.
@@ -286,8 +290,8 @@ void RunArraysRotate() {
     expected.push_back(
         q.Rotate(angle[i], axis[i].x, axis[i].y, axis[i].z, v[i]));
   }
-  geometry::Rotate(angle, axis, v, out);
-  PrintArrays("Arrays::Rotate", out, expected);
+  const std::size_t processed = geometry::Rotate(angle, axis, v, out);
+  PrintArrays("Arrays::Rotate", processed, out, expected);
 }
 
 // Slerp over arrays, with ends, equal, near and opposite pairs and NaN
@@ -320,30 +324,30 @@ void RunArraysSlerp() {
     geometry::Slerp(a, b, u, e);
     expected.push_back(e);
   }
-  geometry::Slerp(from, to, t, out);
-  PrintArrays("Arrays::Slerp", out, expected);
+  const std::size_t processed = geometry::Slerp(from, to, t, out);
+  PrintArrays("Arrays::Slerp", processed, out, expected);
 }
 
 void ArrayOperations() {
   const auto multiply = [](auto a, auto b, auto out) {
-    geometry::Multiply(a, b, out);
+    return geometry::Multiply(a, b, out);
   };
   const auto times = [](const auto& a, const auto& b) { return a * b; };
   RunArrays(
       "Arrays::Dot", &Random::AnyVector3, &Random::AnyVector3,
-      [](auto a, auto b, auto out) { geometry::Dot(a, b, out); },
+      [](auto a, auto b, auto out) { return geometry::Dot(a, b, out); },
       [](const Vector3& a, const Vector3& b) { return a.Dot(b); });
   RunArrays(
       "Arrays::Cross", &Random::AnyVector3, &Random::AnyVector3,
-      [](auto a, auto b, auto out) { geometry::Cross(a, b, out); },
+      [](auto a, auto b, auto out) { return geometry::Cross(a, b, out); },
       [](const Vector3& a, const Vector3& b) { return Cross(a, b); });
   RunArrays(
       "Arrays::Length", &Random::AnyVector3, &Random::AnyVector3,
-      [](auto v, auto, auto out) { geometry::Length(v, out); },
+      [](auto v, auto, auto out) { return geometry::Length(v, out); },
       [](const Vector3& v, const Vector3&) { return v.Length(); });
   RunArraysInPlace(
       "Arrays::Normalize", &Random::AnyVector3,
-      [](auto v) { geometry::Normalize(v); },
+      [](auto v) { return geometry::Normalize(v); },
       [](Vector3& v) { v.Normalize(); });
   RunArrays("Arrays::Matrix3*Matrix3", &Random::AnyMatrix3, &Random::AnyMatrix3,
             multiply, times);
@@ -355,7 +359,7 @@ void ArrayOperations() {
             multiply, times);
   RunArraysInPlace(
       "Arrays::Orthonormalize", &Random::AnyMatrix3,
-      [](auto m) { geometry::Orthonormalize(m); },
+      [](auto m) { return geometry::Orthonormalize(m); },
       [](Matrix3& m) { m.Orthonormalize(); });
   RunArrays("Arrays::Quaternion*Quaternion", &Random::AnyQuaternion,
             &Random::AnyQuaternion, multiply, times);
@@ -363,7 +367,7 @@ void ArrayOperations() {
   RunArraysSlerp();
   RunArrays(
       "Arrays::ToMatrix", &Random::AnyQuaternion, &Random::AnyQuaternion,
-      [](auto q, auto, auto out) { geometry::ToMatrix(q, out); },
+      [](auto q, auto, auto out) { return geometry::ToMatrix(q, out); },
       [](const Quaternion& q, const Quaternion&) { return q.ToMatrix(); });
 }
 
@@ -863,27 +867,28 @@ void ArrayGroupingWitnesses() {
     const auto a = Spread<Vector3>(w::kDot, first);
     const auto b = Spread<Vector3>(w::kDot, second);
     std::vector<float> out(a.size()), single;
-    geometry::Dot(a, b, out);
+    const std::size_t processed = geometry::Dot(a, b, out);
     for (std::size_t i = 0; i < a.size(); ++i) single.push_back(a[i].Dot(b[i]));
-    PrintArrays("Arrays::Dot/grouping", out, single);
+    PrintArrays("Arrays::Dot/grouping", processed, out, single);
   }
   {
     const auto v = Spread<Vector3>(w::kSquaredLength, first);
     std::vector<float> out(v.size()), single;
-    geometry::Length(v, out);
+    const std::size_t processed = geometry::Length(v, out);
     for (const Vector3& x : v) single.push_back(x.Length());
-    PrintArrays("Arrays::Length/grouping", out, single);
+    PrintArrays("Arrays::Length/grouping", processed, out, single);
     std::vector<Vector3> normalized = v, expected = v;
-    geometry::Normalize(normalized);
+    const std::size_t normalized_count = geometry::Normalize(normalized);
     for (Vector3& x : expected) x.Normalize();
-    PrintArrays("Arrays::Normalize/grouping", normalized, expected);
+    PrintArrays("Arrays::Normalize/grouping", normalized_count, normalized,
+                expected);
   }
   const auto multiply = [](const char* name, const auto& a, const auto& b) {
     using Out = decltype(a[0] * b[0]);
     std::vector<Out> out(a.size()), single;
-    geometry::Multiply(a, b, out);
+    const std::size_t processed = geometry::Multiply(a, b, out);
     for (std::size_t i = 0; i < a.size(); ++i) single.push_back(a[i] * b[i]);
-    PrintArrays(name, out, single);
+    PrintArrays(name, processed, out, single);
   };
   multiply("Arrays::Matrix3*Matrix3/grouping",
            Spread<Matrix3>(w::kMatrix3Product,
@@ -928,8 +933,8 @@ void ArrayGroupingWitnesses() {
     });
     std::vector<Matrix3> expected = m;
     for (Matrix3& x : expected) x.Orthonormalize();
-    geometry::Orthonormalize(m);
-    PrintArrays("Arrays::Orthonormalize/grouping", m, expected);
+    const std::size_t processed = geometry::Orthonormalize(m);
+    PrintArrays("Arrays::Orthonormalize/grouping", processed, m, expected);
   }
   {
     const auto angle =
@@ -944,13 +949,13 @@ void ArrayGroupingWitnesses() {
       return r.NextVector3();
     });
     std::vector<Vector3> out(v.size()), expected;
-    geometry::Rotate(angle, axis, v, out);
+    const std::size_t processed = geometry::Rotate(angle, axis, v, out);
     for (std::size_t i = 0; i < v.size(); ++i) {
       Quaternion q;
       expected.push_back(
           q.Rotate(angle[i], axis[i].x, axis[i].y, axis[i].z, v[i]));
     }
-    PrintArrays("Arrays::Rotate/grouping", out, expected);
+    PrintArrays("Arrays::Rotate/grouping", processed, out, expected);
   }
   {
     const auto from = Spread<Quaternion>(
@@ -965,10 +970,10 @@ void ArrayGroupingWitnesses() {
       return r.Next();
     });
     std::vector<Quaternion> out(from.size()), expected(from.size());
-    geometry::Slerp(from, to, t, out);
+    const std::size_t processed = geometry::Slerp(from, to, t, out);
     for (std::size_t i = 0; i < from.size(); ++i)
       geometry::Slerp(from[i], to[i], t[i], expected[i]);
-    PrintArrays("Arrays::Slerp/grouping", out, expected);
+    PrintArrays("Arrays::Slerp/grouping", processed, out, expected);
   }
 }
 

@@ -213,6 +213,40 @@ guard() {
   fi
 }
 
+# mixed_flags name library: a program of two files built for different
+# instruction sets, the one with -mavx2 -mfma linked first, at -O0 (where
+# inline functions get out-of-line copies if anything does). Its baseline file
+# must run on a CPU without AVX and give the bits of the program built for
+# the baseline throughout, and the wide file must define no copy of the
+# library's inline functions.
+mixed_flags() {
+  local name=$1 library=$2 dir=$work/mixed_flags
+  local src=$root/tests/consumers/mixed_flags
+  local compile="g++ -std=c++20 -O0 -Wall -Wextra -I$root"
+  rm -rf "$dir" && mkdir -p "$dir"
+  # shellcheck disable=SC2086
+  if ! { $compile -mavx2 -mfma -c "$src/wide_loop.cpp" -o "$dir/wide.o" &&
+    $compile -c "$src/wide_loop.cpp" -o "$dir/wide_baseline.o" &&
+    $compile -c "$src/main.cpp" -o "$dir/main.o" &&
+    g++ "$dir/wide.o" "$dir/main.o" "$library" -o "$dir/mixed" &&
+    g++ "$dir/wide_baseline.o" "$dir/main.o" "$library" -o "$dir/baseline"; } \
+    >"$dir.log" 2>&1; then
+    record "$name" "BUILD FAILED (see $dir.log)" 0
+    return
+  fi
+  local copies expected got
+  copies=$(nm -C "$dir/wide.o" | grep ' [WV] .*geometry::' | head -3 | paste -sd, -)
+  expected=$("$dir/baseline")
+  got=$(qemu-x86_64 -cpu qemu64 "$dir/mixed" 2>&1)
+  if [ -n "$copies" ]; then
+    record "$name" "FAILED: the wide file defines $copies" 0
+  elif [ "$got" = "$expected" ]; then
+    record "$name" "match (digest $got)" 1
+  else
+    record "$name" "FAILED: $got, not $expected" 0
+  fi
+}
+
 # builds name compiler [cmake arguments...]: the library, the demo and the
 # corpus must build for a platform this machine does not run.
 builds() {
@@ -274,6 +308,11 @@ for flags in -O0 -O2; do
     "qemu-aarch64 -L /usr/aarch64-linux-gnu"
 done
 
+# One program, files built for different instruction sets, on a CPU without
+# AVX: no inline function has a second body.
+mixed_flags "x86-64 g++ -O0, one file -mavx2, on a qemu64 CPU (qemu)" \
+  "$work/$(echo "x86-64 g++ -O0" | tr -c 'A-Za-z0-9\n' '_')/libgeometry.a"
+
 # Consumer cells: the library built as usual, the corpus (a user of the
 # headers) compiled with aggressive flags of its own.
 for cxx in g++ clang++; do
@@ -306,17 +345,24 @@ done
 regrouped "regrouped: consumer g++ -O3 $native" g++ "-O2" "" \
   -DGEOMETRY_CORPUS_FLAGS="-O3 $native"
 
-# Reassociation in the consumer's inline code, which the compilers' macros
-# do not reveal to the headers (clang) or which the user allowed.
+# Reassociation in the consumer's inline code, which clang does not reveal to
+# the headers, and which GCC does (so that it must be allowed explicitly).
 reassociation="-fassociative-math -fno-signed-zeros -fno-trapping-math"
-for cxx in clang++ g++; do
-  reassociated "control: consumer $cxx -O3 $native $reassociation" "$cxx" \
-    "-O3 $native $reassociation"
-done
+reassociated "control: consumer clang++ -O3 $native $reassociation" clang++ \
+  "-O3 $native $reassociation"
+reassociated "control: consumer g++ -O3 $native $reassociation, allowed" g++ \
+  "-O3 $native $reassociation -DGEOMETRY_ALLOW_INEXACT_MATH"
 
-# Guards: modes that break the model are refused at compile time.
-guard "guard: -ffast-math" g++ "-ffast-math"
+# Guards: modes that break the model are refused at compile time, each flag
+# that the compiler reveals.
+guard "guard: g++ -ffast-math" g++ "-ffast-math"
+guard "guard: g++ -ffinite-math-only" g++ "-ffinite-math-only"
+guard "guard: g++ -fassociative-math" g++ "$reassociation"
+guard "guard: g++ -funsafe-math-optimizations" g++ "-funsafe-math-optimizations"
+guard "guard: g++ -freciprocal-math" g++ "-freciprocal-math"
+guard "guard: g++ -fno-signed-zeros" g++ "-fno-signed-zeros"
 guard "guard: clang++ -ffast-math" clang++ "-ffast-math"
+guard "guard: clang++ -ffinite-math-only" clang++ "-ffinite-math-only"
 guard "guard: i686 x87 arithmetic" i686-linux-gnu-g++ "-mfpmath=387"
 
 echo
