@@ -73,7 +73,7 @@ void SlerpLoop(const Quaternion* from, const Quaternion* to, const float* t,
     float sigma[kBlock], sine_t[kBlock], sine_rest[kBlock];
     for (std::size_t j = 0; j < m; ++j)
       d[j] = DotOf<Plain>(from[i + j], to[i + j]);
-    for (std::size_t j = 0; j < m; ++j) theta[j] = ArcCosine<Plain>(d[j]);
+    for (std::size_t j = 0; j < m; ++j) theta[j] = SingleAcos(d[j]);
     for (std::size_t j = 0; j < m; ++j) {
       at_t[j] = TimesT<Plain>(theta[j], t[i + j]);
       at_rest[j] = TimesRestOfT<Plain>(theta[j], t[i + j]);

@@ -1,8 +1,7 @@
 #include "geometry/matrix.h"
 
-#include <cmath>
-
 #include "geometry/numeric.h"
+#include "geometry/trigonometry.h"
 
 namespace geometry {
 
@@ -71,18 +70,46 @@ void Matrix4::Orthonormalize() {
   m[8] = c.x, m[9] = c.y, m[10] = c.z;
 }
 
+namespace {
+
+// cot / aspect and cot from the half angle in double, its correctly rounded
+// sine and cosine, and cot = cosine / sine.
+[[gnu::noinline]] void CotangentScales(float fovy, float aspect, float& scale_x,
+                                       float& scale_y) {
+  const double half = ((Wide(fovy) / 2.0) * 3.141592653589793) / 180.0;
+  double sine, cosine;
+  detail::SineAndCosine(half, sine, cosine);
+  const double cot = cosine / sine;
+  scale_x = Rounded(cot / Wide(aspect));
+  scale_y = Rounded(cot);
+}
+
+}  // namespace
+
 void Matrix4::Perspective(float fovy, float aspect, float near_plane,
                           float far_plane, bool fixedDepthTerms) {
-  // The half angle and its cotangent stay in double; only the depth range is
-  // rounded to float before it divides.
-  const double half = ((Wide(fovy) / 2.0) * 3.141592653589793) / 180.0;
-  const double cot = std::cos(half) / std::sin(half);
+  // The half angle, its sine and cosine (each correctly rounded) and its
+  // cotangent stay in double; only the depth range is rounded to float before
+  // it divides. An estimate of the cotangent settles both scales for all but
+  // about one field of view in 10^4 (geometry/trigonometry.h).
+  float scale_x, scale_y;
+  double estimate, x_estimate;
+  const bool estimated =
+      detail::EstimatedCotangents(fovy, aspect, estimate, x_estimate);
+  const detail::Rounding x_rounding = detail::CertainRounding<Kept>(x_estimate);
+  const detail::Rounding y_rounding = detail::CertainRounding<Kept>(estimate);
+  if (estimated & x_rounding.certain & y_rounding.certain) {
+    scale_x = x_rounding.value;
+    scale_y = y_rounding.value;
+  } else {
+    CotangentScales(fovy, aspect, scale_x, scale_y);
+  }
   const float d = Rounded(Wide(far_plane) - Wide(near_plane));
   const double n = Wide(near_plane), f = Wide(far_plane);
   // clang-format off
   *this = Matrix4{{
-      Rounded(cot / Wide(aspect)), 0, 0, 0,
-      0, Rounded(cot), 0, 0,
+      scale_x, 0, 0, 0,
+      0, scale_y, 0, 0,
       0, 0, Rounded(-(f + n) / Wide(d)), -1,
       0, 0, Rounded(((n * -2.0) * f) / Wide(d)), 0}};
   // clang-format on

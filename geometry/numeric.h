@@ -86,40 +86,15 @@ struct Kept {
   }
 };
 
-// The standard library's double-precision functions.
+// The exact (correctly rounded) square root of a double.
 #if defined(__GNUC__)
-GEOMETRY_ALWAYS_INLINE inline double StandardSin(double x) {
-  return __builtin_sin(x);
-}
-GEOMETRY_ALWAYS_INLINE inline double StandardCos(double x) {
-  return __builtin_cos(x);
-}
-GEOMETRY_ALWAYS_INLINE inline double StandardAcos(double x) {
-  return __builtin_acos(x);
-}
 GEOMETRY_ALWAYS_INLINE inline double StandardSqrt(double x) {
   return __builtin_sqrt(x);
 }
 #else
-inline double StandardSin(double x) { return std::sin(x); }
-inline double StandardCos(double x) { return std::cos(x); }
-inline double StandardAcos(double x) { return std::acos(x); }
 inline double StandardSqrt(double x) { return std::sqrt(x); }
 #endif
 
-// The single-precision functions, on the given policy.
-template <typename Store>
-GEOMETRY_ALWAYS_INLINE inline float Sine(float x) {
-  return Store::Rounded(StandardSin(static_cast<double>(x)));
-}
-template <typename Store>
-GEOMETRY_ALWAYS_INLINE inline float Cosine(float x) {
-  return Store::Rounded(StandardCos(static_cast<double>(x)));
-}
-template <typename Store>
-GEOMETRY_ALWAYS_INLINE inline float ArcCosine(float x) {
-  return Store::Rounded(StandardAcos(static_cast<double>(x)));
-}
 template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline float SquareRoot(float x) {
   return Store::Rounded(StandardSqrt(static_cast<double>(x)));
@@ -191,22 +166,18 @@ GEOMETRY_ALWAYS_INLINE constexpr T Pairwise(T a, T b, T c, T d) {
 /// @}
 
 /// @name Single-precision functions
-/// The argument widened to double, the standard library's double-precision
-/// function applied, the result rounded to float once.
+/// For every float argument, the float of the correctly rounded double of the
+/// true value: what glibc's double-precision sin, cos, acos and sqrt, rounded
+/// to float, give, on every platform alike. The library computes the sine,
+/// cosine and arc cosine itself (README, "Numeric model").
 /// @{
 
-/// The sine of x, in radians.
-GEOMETRY_ALWAYS_INLINE inline float SingleSin(float x) {
-  return detail::Sine<detail::Kept>(x);
-}
-/// The cosine of x, in radians.
-GEOMETRY_ALWAYS_INLINE inline float SingleCos(float x) {
-  return detail::Cosine<detail::Kept>(x);
-}
+/// The sine of x, in radians; NaN for an infinite x.
+GEOMETRY_API float SingleSin(float x);
+/// The cosine of x, in radians; NaN for an infinite x.
+GEOMETRY_API float SingleCos(float x);
 /// The arc cosine of x, in radians; NaN outside [-1, 1].
-GEOMETRY_ALWAYS_INLINE inline float SingleAcos(float x) {
-  return detail::ArcCosine<detail::Kept>(x);
-}
+GEOMETRY_API float SingleAcos(float x);
 /// The square root of x, exact (correctly rounded); NaN below -0.
 GEOMETRY_ALWAYS_INLINE inline float SingleSqrt(float x) {
   return detail::SquareRoot<detail::Kept>(x);

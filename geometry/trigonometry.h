@@ -1,10 +1,16 @@
-// The sines and cosines of blocks of floats, for the loops over arrays (not
-// installed): the floats that SingleSin and SingleCos give, computed in
-// vector registers instead of one call each.
+// The library's sine and cosine of floats (not installed): the fast
+// evaluation that SingleSin, SingleCos (trigonometry.cpp) and the loops over
+// arrays share, and the loops' sines and cosines of whole blocks.
+//
+// The fast evaluation gives a value within a small relative error, rounded
+// to float, and whether no value within that error could round to another
+// float (CertainRounding): where it could (about one argument in 65,000,
+// near a tie) and outside the arguments it covers, the single function's
+// accurate evaluation in double-double arithmetic decides.
+// tools/exhaustive_trigonometry.cpp checks every float argument.
 #ifndef GEOMETRY_TRIGONOMETRY_H
 #define GEOMETRY_TRIGONOMETRY_H
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -12,72 +18,144 @@
 
 namespace geometry::detail {
 
-// out[i] = the float of sin(x[i] + quarter_turns * pi / 2), for i < n <=
-// block: SingleSin(x[i]) for no quarter turn, SingleCos(x[i]) for one.
-//
-// For 2^-20 <= |x| <= 2^14, x less the nearest multiple k of pi/2 (pi/2 in
-// three parts, the first two of 24 bits, so that k times them is exact) leaves
-// r, |r| <= pi/4, whose sine or cosine (chosen and signed by k + quarter_turns
-// modulo 4) the Taylor polynomials to r^13 and r^14 give within a relative
-// error below 2^-44. That value settles the float unless its neighbourhood of
-// relative size 2^-34 holds a rounding boundary (for about one argument in
-// 1000); then, and for every other x, the standard function decides. That
-// this gives the standard function's float for every float is checked by
-// tools/exhaustive_sin_cos.cpp.
+// Arguments the fast evaluation covers: 2^-12 <= |x| <= 2^20. Below, the sine
+// of a float rounds to the float itself and the cosine to 1; above, the
+// reduction needs more bits of pi than three doubles hold.
+constexpr double kSmallestFastAngle = 0x1p-12;
+constexpr double kLargestFastAngle = 0x1p20;
+
+// r = w less the nearest multiple k of pi/2, |r| <= pi/4 (a little more),
+// and k + quarter_turns in the low bits of quadrant, for |w| <= 2^20. pi/2 is
+// taken in three parts, the first two of 24 bits, so that k times them is
+// exact and r has a relative error below 2^-50.
+struct Reduction {
+  double r;
+  std::uint64_t quadrant;
+};
+template <unsigned quarter_turns>
+GEOMETRY_ALWAYS_INLINE inline Reduction ReduceByHalfPi(double w) {
+  // Adding 1.5 * 2^52 rounds to an integer, whose low bits are k's.
+  const double shifted = w * 0x1.45f306dc9c883p-1 + 0x1.8p52;
+  const double k = shifted - 0x1.8p52;
+  return {((w - k * 0x1.921fb6p+0) - k * -0x1.777a5cp-25) -
+              k * -0x1.ee59d9cceba40p-50,
+          BitCast<std::uint64_t>(shifted) + quarter_turns};
+}
+
+// sin r = r (1 + u S(u)) and cos r = 1 + u C(u), u = r^2: the coefficients
+// of S and C to u^6 (the Taylor polynomials to r^13 and r^14; relative error
+// below 2^-45 for |r| <= pi/4), and their value in Estrin's scheme, for a
+// short chain of dependent operations.
+inline constexpr double kSineCosinePolynomials[2][7] = {
+    {-0x1.5555555555555p-3, 0x1.1111111111111p-7, -0x1.a01a01a01a01ap-13,
+     0x1.71de3a556c734p-19, -0x1.ae64567f544e4p-26, 0x1.6124613a86d09p-33,
+     -0x1.ae7f3e733b81fp-41},
+    {-0.5, 0x1.5555555555555p-5, -0x1.6c16c16c16c17p-10, 0x1.a01a01a01a01ap-16,
+     -0x1.27e4fb7789f5cp-22, 0x1.1eed8eff8d898p-29, -0x1.93974a8c07c9dp-37}};
+GEOMETRY_ALWAYS_INLINE inline double SineCosinePolynomial(
+    double u, const double (&p)[7]) {
+  const double u2 = u * u, u4 = u2 * u2;
+  return ((p[0] + u * p[1]) + u2 * (p[2] + u * p[3])) +
+         u4 * ((p[4] + u * p[5]) + u2 * p[6]);
+}
+
+// The float that y rounds to, and whether every double within a relative
+// 2^-41 of y rounds to it too, which is far beyond the error of the fast
+// evaluations (below 2^-43): y is in the range of normal floats, and its
+// bits below a float's precision are at least 2^12 of y's units away from
+// the pattern of a tie (half a unit in the last place of a float is 2^28 of
+// them).
+struct Rounding {
+  float value;
+  bool certain;
+};
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline Rounding CertainRounding(double y) {
+  const std::uint64_t bits = BitCast<std::uint64_t>(y);
+  const std::uint64_t exponent = (bits >> 52) & 0x7FFu;
+  const bool far_from_tie = ((bits - 0x0FFFF000u) & 0x1FFFFFFFu) >= 0x2000u;
+  const bool normal = exponent - 897u <= 253u;  // 2^-126 <= |y| < 2^128
+  return {Store::Rounded(y), static_cast<bool>(far_from_tie & normal)};
+}
+
+// The rounding of y = sin(r + quadrant * pi / 2) = scale (1 + u P(u)),
+// |r| <= pi/4, evaluated to within a relative 2^-44: scale is r, 1, -r, -1 in
+// quadrants 0 to 3 and P the polynomial of the quadrant's parity, both looked
+// up off the chain of operations that waits for r.
+inline constexpr double kScaleTimesR[4] = {1.0, 0.0, -1.0, 0.0};
+inline constexpr double kScalePlus[4] = {0.0, 1.0, 0.0, -1.0};
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline Rounding SineRounding(double r,
+                                                    std::uint64_t quadrant) {
+  const double u = r * r;
+  const double scale =
+      r * kScaleTimesR[quadrant & 3u] + kScalePlus[quadrant & 3u];
+  const double p =
+      SineCosinePolynomial(u, kSineCosinePolynomials[quadrant & 1u]);
+  return CertainRounding<Store>(scale * (u * p + 1.0));
+}
+
+// The roundings of sin(r + quadrant * pi / 2) and cos(r + quadrant * pi / 2)
+// together: sin r and cos r, each placed by the scales of its quadrant (the
+// products with 0 and 1 and their sums are exact).
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline void SineCosineRoundings(double r,
+                                                       std::uint64_t quadrant,
+                                                       Rounding& sine,
+                                                       Rounding& cosine) {
+  const double u = r * r;
+  const double s =
+      r * (u * SineCosinePolynomial(u, kSineCosinePolynomials[0]) + 1.0);
+  const double c = u * SineCosinePolynomial(u, kSineCosinePolynomials[1]) + 1.0;
+  const std::uint64_t q = quadrant & 3u, next = (quadrant + 1u) & 3u;
+  sine = CertainRounding<Store>(s * kScaleTimesR[q] + c * kScalePlus[q]);
+  cosine =
+      CertainRounding<Store>(s * kScaleTimesR[next] + c * kScalePlus[next]);
+}
+
+// The same for arguments side by side in vector lanes: both polynomials and
+// each lane's choices made by masks, so that a loop of it vectorises.
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline Rounding LaneSineRounding(
+    double r, std::uint64_t quadrant) {
+  const double u = r * r;
+  const std::uint64_t s = BitCast<std::uint64_t>(
+      SineCosinePolynomial(u, kSineCosinePolynomials[0]));
+  const std::uint64_t c = BitCast<std::uint64_t>(
+      SineCosinePolynomial(u, kSineCosinePolynomials[1]));
+  const std::uint64_t odd = 0u - (quadrant & 1u);
+  const double scale = BitCast<double>(((BitCast<std::uint64_t>(r) & ~odd) |
+                                        (BitCast<std::uint64_t>(1.0) & odd)) ^
+                                       ((quadrant & 2u) << 62));
+  const double p = BitCast<double>((c & odd) | (s & ~odd));
+  return CertainRounding<Store>(scale * (u * p + 1.0));
+}
+
+// out[i] = the float of sin(x[i] + quarter_turns * pi / 2), for the first n
+// items of a block: SingleSin(x[i]) for no quarter turn, SingleCos(x[i]) for
+// one. The fast evaluation runs on every item side by side; the single
+// function takes the items it leaves open.
 template <unsigned quarter_turns, typename Store, std::size_t block>
 GEOMETRY_ALWAYS_INLINE inline void ShiftedSines(const float (&x)[block],
                                                 float (&out)[block],
                                                 std::size_t n) {
-  // The float the value rounds to from below and from above its
-  // neighbourhood; high is a NaN where the polynomial does not apply.
-  float low[block], high[block];
+  Rounding rounding[block];
   for (std::size_t i = 0; i < n; ++i) {
-    // Branch-free, lanes chosen by masks, so that the loop vectorises.
+    // Lanes chosen by masks: an argument out of the range becomes 0 and its
+    // rounding uncertain.
     const std::uint64_t bits = BitCast<std::uint64_t>(Wide(x[i]));
     const double a = BitCast<double>(bits & 0x7FFFFFFFFFFFFFFFu);
-    const bool covered = (a >= 0x1p-20) & (a <= 0x1p14);
+    const bool covered = (a >= kSmallestFastAngle) & (a <= kLargestFastAngle);
     const std::uint64_t lane = 0u - static_cast<std::uint64_t>(covered);
-    const double w = BitCast<double>(bits & lane);
-    // Adding 1.5 * 2^52 rounds to an integer, whose low bits are k's.
-    const double shifted = w * 0x1.45f306dc9c883p-1 + 0x1.8p52;
-    const double k = shifted - 0x1.8p52;
-    const std::uint64_t quadrant =
-        BitCast<std::uint64_t>(shifted) + quarter_turns;
-    const double r = ((w - k * 0x1.921fb6p+0) - k * -0x1.777a5cp-25) -
-                     k * -0x1.ee59d9cceba40p-50;
-    const double u = r * r;
-    // sin r = r (1 + u S(u)), cos r = 1 + u C(u), S and C to u^6.
-    double s = u * -0x1.ae7f3e733b81fp-41 + 0x1.6124613a86d09p-33;
-    s = u * s + -0x1.ae64567f544e4p-26;
-    s = u * s + 0x1.71de3a556c734p-19;
-    s = u * s + -0x1.a01a01a01a01ap-13;
-    s = u * s + 0x1.1111111111111p-7;
-    s = u * s + -0x1.5555555555555p-3;
-    double c = u * -0x1.93974a8c07c9dp-37 + 0x1.1eed8eff8d898p-29;
-    c = u * c + -0x1.27e4fb7789f5cp-22;
-    c = u * c + 0x1.a01a01a01a01ap-16;
-    c = u * c + -0x1.6c16c16c16c17p-10;
-    c = u * c + 0x1.5555555555555p-5;
-    c = u * c + -0.5;
-    const std::uint64_t sine = BitCast<std::uint64_t>(r * (u * s + 1.0));
-    const std::uint64_t cosine = BitCast<std::uint64_t>(u * c + 1.0);
-    const std::uint64_t odd = 0u - (quadrant & 1u);
-    // Negated in quadrants 2 and 3.
-    const double y = BitCast<double>(((cosine & odd) | (sine & ~odd)) ^
-                                     ((quadrant & 2u) << 62));
-    const double margin =
-        BitCast<double>(BitCast<std::uint64_t>(y) & 0x7FFFFFFFFFFFFFFFu) *
-        0x1p-34;
-    low[i] = Store::Rounded(y - margin);
-    const std::uint32_t kept = 0u - static_cast<std::uint32_t>(covered);
-    high[i] = BitCast<float>(
-        (BitCast<std::uint32_t>(Store::Rounded(y + margin)) & kept) |
-        (0x7FC00000u & ~kept));
+    const Reduction reduced =
+        ReduceByHalfPi<quarter_turns>(BitCast<double>(bits & lane));
+    const Rounding y = LaneSineRounding<Store>(reduced.r, reduced.quadrant);
+    rounding[i] = {y.value, static_cast<bool>(y.certain & covered)};
   }
   for (std::size_t i = 0; i < n; ++i) {
-    out[i] = low[i] == high[i] ? low[i]
-                               : (quarter_turns == 0 ? Sine<Store>(x[i])
-                                                     : Cosine<Store>(x[i]));
+    out[i] = rounding[i].certain
+                 ? rounding[i].value
+                 : (quarter_turns == 0 ? SingleSin(x[i]) : SingleCos(x[i]));
   }
 }
 
@@ -94,6 +172,46 @@ GEOMETRY_ALWAYS_INLINE inline void Cosines(const float (&x)[block],
                                            float (&out)[block], std::size_t n) {
   ShiftedSines<1, Store>(x, out, n);
 }
+
+// sin x and cos x of a double, each correctly rounded to double (for
+// Matrix4::Perspective's half angle).
+void SineAndCosine(double x, double& sine, double& cosine);
+
+// Estimates of cot h and cot h / aspect, for the half angle h of a field of
+// view of fovy degrees that Matrix4::Perspective computes, each within a
+// relative 2^-43; false where that is not known: |h| above 2 (a field of
+// view of 229 degrees), within 2^-5 of pi/2 (3.6 degrees of 180), or NaN.
+// h is estimated as fovy * pi/360, without the projection's division, within
+// a relative 2^-50 of its half angle; cot's condition number
+// h / |sin h cos h| is below pi/2 for |h| <= pi/4 and below 2^6 elsewhere in
+// the range, so that moves cot h by less than 2^-44. Beyond pi/4,
+// r = |h| - pi/2 from two parts of pi/2 (within 2^-51); sin r and cos r are
+// each within 2^-45.
+GEOMETRY_ALWAYS_INLINE inline bool EstimatedCotangents(float fovy, float aspect,
+                                                       double& cot,
+                                                       double& quotient) {
+  const double h = static_cast<double>(fovy) * 0x1.1df46a2529d39p-7;
+  const double a = h < 0.0 ? -h : h;
+  // Beyond pi/4 (a field of view of 90 degrees), r = a - pi/2; chosen
+  // without a jump, by products with 0 and 1, which are exact.
+  const bool reduced = a > 0x1.921fb54442d18p-1;
+  const double k = reduced ? 1.0 : 0.0;
+  const double r = (a - k * 0x1.921fb54442d18p+0) - k * 0x1.1a62633145c07p-54;
+  const bool within = (a <= 2.0) & ((r > 0x1p-5) | (r < -0x1p-5) | !reduced);
+  const double u = r * r;
+  const double s =
+      r * (u * SineCosinePolynomial(u, kSineCosinePolynomials[0]) + 1.0);
+  const double c = u * SineCosinePolynomial(u, kSineCosinePolynomials[1]) + 1.0;
+  // cot(r + pi/2) is -tan r; cot is odd.
+  const double numerator = (reduced ? -s : c) * (h < 0.0 ? -1.0 : 1.0);
+  const double denominator = reduced ? c : s;
+  cot = numerator / denominator;
+  quotient = numerator / (denominator * static_cast<double>(aspect));
+  return within;
+}
+
+// SingleSin(x) and SingleCos(x) from one reduction (for Quaternion::Rotate).
+void SingleSineAndCosine(float x, float& sine, float& cosine);
 
 }  // namespace geometry::detail
 

@@ -77,6 +77,38 @@ TEST(Matrix4, Perspective) {
   }
 }
 
+// m[0] and m[5] are the floats of cot / aspect and cot, cot = cos h / sin h
+// from the correctly rounded sine and cosine of the double half angle h;
+// expected values from exact arithmetic. The fields of view take both of the
+// projection's ways to them: its estimate of the cotangent, and where that
+// leaves the float in doubt or does not apply (the first, whose cotangent
+// 0x1.ba9690ffffdc9p+0 lies just below a tie; near and beyond 180 degrees,
+// beyond 229 degrees, and tiny) the correctly rounded sine and cosine.
+TEST(Matrix4, PerspectiveScalesAreTheRoundedCotangent) {
+  struct Case {
+    float fovy, m0, m5;
+  };
+  const Case cases[] = {
+      {0x1.e0bb78p+5f, 0x1.270f0cp+0f, 0x1.ba9690p+0f},
+      {60, 0x1.279a74p+0f, 0x1.bb67aep+0f},
+      {-60, -0x1.279a74p+0f, -0x1.bb67aep+0f},
+      {100, 0x1.1e69a6p-1f, 0x1.ad9e78p-1f},
+      {178.5f, 0x1.1df898p-7f, 0x1.acf4e4p-7f},
+      {179.9f, 0x1.31097ep-11f, 0x1.c98e3ep-11f},
+      {181, -0x1.7d485ep-8f, -0x1.1df646p-7f},
+      {200, -0x1.e17d7ep-4f, -0x1.691e1ep-3f},
+      {230, -0x1.3e552cp-2f, -0x1.dd7fc2p-2f},
+      {360, -0x1.3570f0p+52f, -0x1.d02968p+52f},
+      {1e-30f, 0x1.e21dc4p+105f, 0x1.699652p+106f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fovy);
+    const Matrix4 m = Perspective(c.fovy, 1.5f, 1, 3, false);
+    EXPECT_SAME(m.m[0], c.m0);
+    EXPECT_SAME(m.m[5], c.m5);
+  }
+}
+
 TEST(Matrix4, PerspectiveMapsTheDepthRangeAndSetsWToMinusZ) {
   const Matrix4 m = Perspective(90, 2, 2, 6, false);
   EXPECT_SAME(m * Vector4(0, 0, -2, 1), Vector4(0, 0, -2, 2));

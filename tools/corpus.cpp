@@ -383,12 +383,15 @@ bool FusionChangesFloat(double p, double q, double r) {
 // An input of RotateVector on which element `element` of its matrix is a
 // near-tie: (t * a_i) * a_j is cancelled by the s or c term down to where
 // rounding the product to double decides the float result. Found by search;
-// the search draws from `random` only, so it finds the same inputs everywhere.
+// the search draws from `random` and uses the library's functions only, so it
+// finds the same inputs everywhere.
 Rotation NearTieRotation(Random& random, int element) {
   for (;;) {
     const float angle = random.WithExponent(126 + random.Below(2));
-    const float s = static_cast<float>(std::sin(static_cast<double>(angle)));
-    const float c = static_cast<float>(std::cos(static_cast<double>(angle)));
+    // The library's sine and cosine, the same on every platform (the C
+    // library's may not be, and would change what the search finds).
+    const float s = geometry::SingleSin(angle);
+    const float c = geometry::SingleCos(angle);
     const float t = static_cast<float>(1.0 - static_cast<double>(c));
     const double ws = s, wc = c, wt = t;
     const int i = element / 3, j = element % 3;

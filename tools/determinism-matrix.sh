@@ -33,6 +33,7 @@ install_missing() {
   command -v qemu-aarch64 >/dev/null || need+=(qemu-user)
   command -v x86_64-w64-mingw32-g++-posix >/dev/null ||
     need+=(g++-mingw-w64-x86-64-posix)
+  command -v wine >/dev/null || need+=(wine wine64)
   if [ ${#need[@]} -gt 0 ]; then
     echo "installing: ${need[*]}"
     export DEBIAN_FRONTEND=noninteractive
@@ -67,13 +68,17 @@ configure_and_build() {
 # compare dir runner...: runs the corpus and the demo (through the runner, for
 # foreign CPUs) and prints how they compare with the golden output.
 compare() {
-  local dir=$1
+  local dir=$1 exe=""
   shift
-  "$@" "$dir/tools/geometry-corpus" >"$dir/corpus.txt" 2>"$dir/corpus.err" || {
+  # Windows programs, run under wine, end their lines with CR LF.
+  [ -e "$dir/geometry-demo.exe" ] && exe=.exe
+  "$@" "$dir/tools/geometry-corpus$exe" 2>"$dir/corpus.err" | tr -d '\r' \
+    >"$dir/corpus.txt" && [ "${PIPESTATUS[0]}" = 0 ] || {
     echo "corpus failed to run"
     return
   }
-  "$@" "$dir/geometry-demo" >"$dir/transcript.txt" 2>"$dir/demo.err" || {
+  "$@" "$dir/geometry-demo$exe" 2>"$dir/demo.err" | tr -d '\r' \
+    >"$dir/transcript.txt" && [ "${PIPESTATUS[0]}" = 0 ] || {
     echo "demo exited non-zero"
     return
   }
@@ -247,19 +252,6 @@ mixed_flags() {
   fi
 }
 
-# builds name compiler [cmake arguments...]: the library, the demo and the
-# corpus must build for a platform this machine does not run.
-builds() {
-  local name=$1 cxx=$2
-  shift 2
-  local dir=$work/$(echo "$name" | tr -c 'A-Za-z0-9\n' '_')
-  if configure_and_build "$dir" "$cxx" "-O2" "$@"; then
-    record "$name" "builds" 1
-  else
-    record "$name" "BUILD FAILED (see $dir.log)" 0
-  fi
-}
-
 install_missing
 mkdir -p "$work"
 start=$SECONDS
@@ -299,9 +291,15 @@ for arch in "${cross_arches[@]}"; do
       "${qemu_of[$arch]} -L /usr/$arch-linux-gnu"
   done
 done
-# Windows: the loops' run-time choice needs no ifunc.
-builds "x86-64 Windows (mingw-w64 g++ -O2)" x86_64-w64-mingw32-g++-posix \
-  -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_EXE_LINKER_FLAGS=-static
+# Windows, built with Debian's mingw-w64 g++ and run under wine: its C
+# library's sin and cos differ from glibc's, which the library no longer
+# calls; the control calls them and must differ.
+export WINEDEBUG=-all WINEPREFIX="$work/wine"
+windows=(x86_64-w64-mingw32-g++-posix "-O2" wine
+  -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_EXE_LINKER_FLAGS=-static)
+cell "x86-64 Windows (mingw-w64 g++ -O2, under wine)" "${windows[@]}"
+control "control: Windows, the C library's sin, cos and acos" "${windows[@]}" \
+  -DGEOMETRY_PLATFORM_TRIGONOMETRY=ON
 
 for flags in -O0 -O2; do
   cell "aarch64 clang++ $flags" clang++ "--target=aarch64-linux-gnu $flags" \
