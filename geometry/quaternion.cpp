@@ -2,6 +2,7 @@
 
 #include "geometry/matrix.h"
 #include "geometry/numeric.h"
+#include "geometry/trigonometry.h"
 
 namespace geometry {
 
@@ -34,7 +35,9 @@ Matrix3 Quaternion::ToMatrix() const { return detail::MatrixOf<Kept>(*this); }
 Vector3 Quaternion::Rotate(float angle, float ax, float ay, float az,
                            Vector3 v) {
   const float h = detail::HalfAngle<Kept>(angle);
-  return detail::Turned<Kept>(SingleCos(h), SingleSin(h), ax, ay, az, v, *this);
+  float sine, cosine;
+  detail::SingleSineAndCosine(h, sine, cosine);
+  return detail::Turned<Kept>(cosine, sine, ax, ay, az, v, *this);
 }
 
 Quaternion Quaternion::operator+(const Quaternion& other) const {
