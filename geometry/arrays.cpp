@@ -87,6 +87,27 @@ std::size_t Multiply(std::span<const Matrix4> m, std::span<const Vector4> v,
   return Run(Chosen().matrix4_transform, m, v, out);
 }
 
+std::size_t Multiply(const Matrix4& m, std::span<const Vector4> v,
+                     std::span<Vector4> out) {
+  const std::size_t n = Shortest(v, out);
+  Chosen().matrix4_apply(m, v.data(), out.data(), n);
+  return n;
+}
+
+std::size_t TransformPoints(const Matrix4& m, std::span<const Vector3> p,
+                            std::span<Vector3> out) {
+  const std::size_t n = Shortest(p, out);
+  Chosen().matrix4_place(m, p.data(), 1.0f, out.data(), n);
+  return n;
+}
+
+std::size_t TransformDirections(const Matrix4& m, std::span<const Vector3> d,
+                                std::span<Vector3> out) {
+  const std::size_t n = Shortest(d, out);
+  Chosen().matrix4_place(m, d.data(), 0.0f, out.data(), n);
+  return n;
+}
+
 std::size_t Orthonormalize(std::span<Matrix3> m) {
   return Run(Chosen().orthonormalize, m);
 }

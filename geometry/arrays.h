@@ -90,6 +90,16 @@ GEOMETRY_API std::size_t Normalize(std::span<Vector3> v);
 [[nodiscard]] GEOMETRY_API std::size_t Multiply(std::span<const Matrix4> m,
                                                 std::span<const Vector4> v,
                                                 std::span<Vector4> out);
+/// out[i] = m * v[i]: one matrix applied to many vectors.
+[[nodiscard]] GEOMETRY_API std::size_t Multiply(const Matrix4& m,
+                                                std::span<const Vector4> v,
+                                                std::span<Vector4> out);
+/// out[i] = m.TransformPoint(p[i]): one matrix moving many points.
+[[nodiscard]] GEOMETRY_API std::size_t TransformPoints(
+    const Matrix4& m, std::span<const Vector3> p, std::span<Vector3> out);
+/// out[i] = m.TransformDirection(d[i]): one matrix turning many directions.
+[[nodiscard]] GEOMETRY_API std::size_t TransformDirections(
+    const Matrix4& m, std::span<const Vector3> d, std::span<Vector3> out);
 /// m[i].Orthonormalize() for every item, in place.
 GEOMETRY_API std::size_t Orthonormalize(std::span<Matrix3> m);
 /// @}

@@ -120,6 +120,24 @@ void TransformLoop(const M* m, const V* v, V* out, std::size_t n) {
 }
 #endif
 
+// out[i] = m * v[i]; the matrix is copied first, so that no output can
+// change it.
+void ApplyLoop(const Matrix4& m, const Vector4* v, Vector4* out,
+               std::size_t n) {
+  const Matrix4 a = m;
+  for (std::size_t i = 0; i < n; ++i) out[i] = TransformOf<Plain>(a, v[i]);
+}
+
+// out[i] = the x, y, z of m * (p[i], w).
+void PlaceLoop(const Matrix4& m, const Vector3* p, float w, Vector3* out,
+               std::size_t n) {
+  const Matrix4 a = m;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vector4 r = TransformOf<Plain>(a, Vector4(p[i], w));
+    out[i] = {r.x, r.y, r.z};
+  }
+}
+
 void OrthonormalizeLoop(Matrix3* m, std::size_t n) {
   // Whole blocks, each element in its own array, then the rest one by one.
   std::size_t i = 0;
@@ -179,6 +197,8 @@ constexpr Loops kThisSet = {
     .matrix4_product = ProductLoop<Matrix4, Product4<Plain> >,
     .matrix4_transform = TransformLoop<Matrix4, Vector4>,
 #endif
+    .matrix4_apply = ApplyLoop,
+    .matrix4_place = PlaceLoop,
     .orthonormalize = OrthonormalizeLoop,
     .sines = SinesLoop,
     .cosines = CosinesLoop,

@@ -47,6 +47,12 @@ struct Loops {
                           std::size_t n);
   void (*matrix4_transform)(const Matrix4* m, const Vector4* v, Vector4* out,
                             std::size_t n);
+  // One matrix applied to many vectors, and to many points (w = 1) or
+  // directions (w = 0), the x, y, z of the product kept.
+  void (*matrix4_apply)(const Matrix4& m, const Vector4* v, Vector4* out,
+                        std::size_t n);
+  void (*matrix4_place)(const Matrix4& m, const Vector3* p, float w,
+                        Vector3* out, std::size_t n);
   void (*orthonormalize)(Matrix3* m, std::size_t n);
   // The sines and cosines of Rotate's and Slerp's loops, n <= kBlock; for
   // tools/exhaustive_sin_cos.cpp.

@@ -172,4 +172,152 @@ Matrix4 Matrix4::PreMultiply(const Matrix4& other) const {
   return other * *this;
 }
 
+float Matrix3::Determinant() const {
+  const float c00 = Rounded(Wide(m[4]) * Wide(m[8]) - Wide(m[5]) * Wide(m[7]));
+  const float c01 = Rounded(Wide(m[5]) * Wide(m[6]) - Wide(m[3]) * Wide(m[8]));
+  const float c02 = Rounded(Wide(m[3]) * Wide(m[7]) - Wide(m[4]) * Wide(m[6]));
+  return Rounded(LeftToRight(Wide(m[0]) * Wide(c00), Wide(m[1]) * Wide(c01),
+                             Wide(m[2]) * Wide(c02)));
+}
+
+Matrix3 Matrix3::Inverse() const {
+  // The cofactor of element 3r + c is c[r][c], each rounded to float.
+  const auto cofactor = [this](int p, int q, int r, int s) {
+    return Rounded(Wide(m[p]) * Wide(m[q]) - Wide(m[r]) * Wide(m[s]));
+  };
+  const float c[3][3] = {
+      {cofactor(4, 8, 5, 7), cofactor(5, 6, 3, 8), cofactor(3, 7, 4, 6)},
+      {cofactor(2, 7, 1, 8), cofactor(0, 8, 2, 6), cofactor(1, 6, 0, 7)},
+      {cofactor(1, 5, 2, 4), cofactor(2, 3, 0, 5), cofactor(0, 4, 1, 3)}};
+  const double d = Wide(Rounded(LeftToRight(Wide(m[0]) * Wide(c[0][0]),
+                                            Wide(m[1]) * Wide(c[0][1]),
+                                            Wide(m[2]) * Wide(c[0][2]))));
+  Matrix3 r;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) r.m[3 * i + j] = Rounded(Wide(c[j][i]) / d);
+  }
+  return r;
+}
+
+bool Matrix3::operator==(const Matrix3& other) const {
+  for (int i = 0; i < 9; ++i) {
+    if (!(m[i] == other.m[i])) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The 2x2 minors of rows 0 and 1 (s0 to s5) and of rows 2 and 3 (c0 to c5),
+// each rounded to float, in one array: k[0..5] = s0..s5, k[6..11] = c0..c5.
+struct Minors {
+  float k[12];
+};
+
+Minors MinorsOf(const float* m) {
+  // a_rc = m[4r + c]; the minor of columns (i, j) of rows (r, r + 1).
+  const auto minor = [m](int r, int i, int j) {
+    return Rounded(Wide(m[4 * r + i]) * Wide(m[4 * r + 4 + j]) -
+                   Wide(m[4 * r + 4 + i]) * Wide(m[4 * r + j]));
+  };
+  return {{minor(0, 0, 1), minor(0, 0, 2), minor(0, 0, 3), minor(0, 1, 2),
+           minor(0, 1, 3), minor(0, 2, 3), minor(2, 0, 1), minor(2, 0, 2),
+           minor(2, 0, 3), minor(2, 1, 2), minor(2, 1, 3), minor(2, 2, 3)}};
+}
+
+float DeterminantOf(const Minors& n) {
+  const float* k = n.k;
+  const auto w = [k](int i) { return Wide(k[i]); };
+  return Rounded(
+      ((((w(0) * w(11) - w(1) * w(10)) + w(2) * w(9)) + w(3) * w(8)) -
+       w(4) * w(7)) +
+      w(5) * w(6));
+}
+
+}  // namespace
+
+float Matrix4::Determinant() const { return DeterminantOf(MinorsOf(m)); }
+
+Matrix4 Matrix4::Inverse() const {
+  // Element (r, c) of the inverse is sign ((p - q) + u) / d; each product is
+  // of element a_rc = m[4r + c] of this matrix and minor k (0..5 for s0..s5,
+  // 6..11 for c0..c5).
+  struct Product {
+    int element, minor;
+  };
+  struct Entry {
+    double sign;
+    Product p, q, u;
+  };
+  static constexpr int s0 = 0, s1 = 1, s2 = 2, s3 = 3, s4 = 4, s5 = 5;
+  static constexpr int c0 = 6, c1 = 7, c2 = 8, c3 = 9, c4 = 10, c5 = 11;
+  static constexpr Entry kEntries[16] = {
+      {+1, {5, c5}, {6, c4}, {7, c3}},     // (0, 0): a11, a12, a13
+      {-1, {1, c5}, {2, c4}, {3, c3}},     // (0, 1): a01, a02, a03
+      {+1, {13, s5}, {14, s4}, {15, s3}},  // (0, 2): a31, a32, a33
+      {-1, {9, s5}, {10, s4}, {11, s3}},   // (0, 3): a21, a22, a23
+      {-1, {4, c5}, {6, c2}, {7, c1}},     // (1, 0): a10, a12, a13
+      {+1, {0, c5}, {2, c2}, {3, c1}},     // (1, 1): a00, a02, a03
+      {-1, {12, s5}, {14, s2}, {15, s1}},  // (1, 2): a30, a32, a33
+      {+1, {8, s5}, {10, s2}, {11, s1}},   // (1, 3): a20, a22, a23
+      {+1, {4, c4}, {5, c2}, {7, c0}},     // (2, 0): a10, a11, a13
+      {-1, {0, c4}, {1, c2}, {3, c0}},     // (2, 1): a00, a01, a03
+      {+1, {12, s4}, {13, s2}, {15, s0}},  // (2, 2): a30, a31, a33
+      {-1, {8, s4}, {9, s2}, {11, s0}},    // (2, 3): a20, a21, a23
+      {-1, {4, c3}, {5, c1}, {6, c0}},     // (3, 0): a10, a11, a12
+      {+1, {0, c3}, {1, c1}, {2, c0}},     // (3, 1): a00, a01, a02
+      {-1, {12, s3}, {13, s1}, {14, s0}},  // (3, 2): a30, a31, a32
+      {+1, {8, s3}, {9, s1}, {10, s0}}};   // (3, 3): a20, a21, a22
+  const Minors n = MinorsOf(m);
+  const double d = Wide(DeterminantOf(n));
+  const auto product = [&](Product x) {
+    return Wide(m[x.element]) * Wide(n.k[x.minor]);
+  };
+  Matrix4 r;
+  for (int i = 0; i < 16; ++i) {
+    const Entry& e = kEntries[i];
+    // The sign is exact: it gives the same float before or after dividing.
+    r.m[i] =
+        Rounded((e.sign * ((product(e.p) - product(e.q)) + product(e.u))) / d);
+  }
+  return r;
+}
+
+Matrix4 Matrix4::LookAt(const Vector3& eye, const Vector3& target,
+                        const Vector3& up) {
+  const Vector3 f = (target - eye).ExactUnit();
+  const Vector3 s = Cross(f, up).ExactUnit();
+  const Vector3 u = Cross(s, f);
+  // clang-format off
+  return {{
+      s.x, u.x, -f.x, 0,
+      s.y, u.y, -f.y, 0,
+      s.z, u.z, -f.z, 0,
+      -s.Dot(eye), -u.Dot(eye), f.Dot(eye), 1}};
+  // clang-format on
+}
+
+Matrix4 Matrix4::PerspectiveProjection(float fovy, float aspect,
+                                       float near_plane, float far_plane,
+                                       bool fixedDepthTerms) {
+  Matrix4 r;
+  r.Perspective(fovy, aspect, near_plane, far_plane, fixedDepthTerms);
+  return r;
+}
+
+Matrix4 Matrix4::OrthographicProjection(float left, float right, float bottom,
+                                        float top, float near_plane,
+                                        float far_plane) {
+  Matrix4 r;
+  r.Orthographic(left, right, bottom, top, near_plane, far_plane);
+  return r;
+}
+
+bool Matrix4::operator==(const Matrix4& other) const {
+  for (int i = 0; i < 16; ++i) {
+    if (!(m[i] == other.m[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace geometry

@@ -16,10 +16,32 @@
 
 namespace geometry {
 
+struct Quaternion;
+
 /// A 3x3 matrix of nine floats; group k (m[3k..3k+2]) is the image of the
 /// k-th unit vector.
 struct GEOMETRY_API Matrix3 {
   float m[9];  ///< The elements, group by group.
+
+  /// The identity.
+  static constexpr Matrix3 Identity() { return {{1, 0, 0, 0, 1, 0, 0, 0, 1}}; }
+  /// The scaling by s: m[0], m[4], m[8] = s.x, s.y, s.z, zero elsewhere.
+  static constexpr Matrix3 Scaling(const Vector3& s) {
+    return {{s.x, 0, 0, 0, s.y, 0, 0, 0, s.z}};
+  }
+  /// The matrix R with R * v turning v as q does (q.Turn(v), up to
+  /// rounding, for a unit q): q.ToMatrix() transposed, with no new rounding.
+  /// Defined with the quaternion (geometry/quaternion.cpp).
+  static Matrix3 Rotation(const Quaternion& q);
+
+  /// (m0 C00 + m1 C01) + m2 C02 with the cofactors C00 = m4 m8 - m5 m7,
+  /// C01 = m5 m6 - m3 m8, C02 = m3 m7 - m4 m6, each rounded to float.
+  float Determinant() const;
+  /// The cofactors (each rounded to float, as in Determinant) divided by the
+  /// determinant (a float): element 3i + j is the cofactor of element 3j + i
+  /// over it. A singular matrix gives the IEEE quotients of a zero
+  /// determinant: infinities, and NaN for a zero cofactor.
+  Matrix3 Inverse() const;
 
   /// Rebuilds the matrix from groups 0 and 1 (group 2 is not read): group 0
   /// normalised, group 2 = Normalize(Cross(group 0, group 1)), group 1 =
@@ -47,6 +69,9 @@ struct GEOMETRY_API Matrix3 {
   /// Element 3i + j = (a[3i] b[j] + a[3i+1] b[3+j]) + a[3i+2] b[6+j], with a
   /// the object: the object acts first.
   Matrix3 operator*(const Matrix3& other) const;
+
+  /// Exact comparison of the stored floats, as Vector3's.
+  bool operator==(const Matrix3& other) const;
 };
 
 /// A 4x4 matrix of sixteen floats; group k (m[4k..4k+3]) is the image of the
@@ -55,6 +80,66 @@ struct GEOMETRY_API Matrix3 {
 /// m[8..10].
 struct GEOMETRY_API Matrix4 {
   float m[16];  ///< The elements, group by group.
+
+  /// The identity.
+  static constexpr Matrix4 Identity() {
+    return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+  }
+  /// The translation by t: the identity with m[12], m[13], m[14] = t.x, t.y,
+  /// t.z (the group that v.w meets), so Translation(t) * Vector4(p, 1) is
+  /// p + t.
+  static constexpr Matrix4 Translation(const Vector3& t) {
+    return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, t.x, t.y, t.z, 1}};
+  }
+  /// The scaling by s: m[0], m[5], m[10] = s.x, s.y, s.z, m[15] = 1, zero
+  /// elsewhere.
+  static constexpr Matrix4 Scaling(const Vector3& s) {
+    return {{s.x, 0, 0, 0, 0, s.y, 0, 0, 0, 0, s.z, 0, 0, 0, 0, 1}};
+  }
+  /// Matrix3::Rotation(q) in groups 0 to 2, m[15] = 1, zero elsewhere.
+  /// Defined with the quaternion (geometry/quaternion.cpp).
+  static Matrix4 Rotation(const Quaternion& q);
+  /// a's three groups in groups 0 to 2, m[15] = 1, zero elsewhere: an exact
+  /// copy.
+  static constexpr Matrix4 FromMatrix3(const Matrix3& a) {
+    const float* e = a.m;
+    return {{e[0], e[1], e[2], 0, e[3], e[4], e[5], 0, e[6], e[7], e[8], 0, 0,
+             0, 0, 1}};
+  }
+  /// The upper-left 3x3 part (m[0..2], m[4..6], m[8..10]), an exact copy.
+  constexpr Matrix3 UpperLeft() const {
+    return {{m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]}};
+  }
+  /// The view matrix that moves eye to the origin looking down -z (the
+  /// convention of Perspective), the same memory as GLM's right-handed
+  /// lookAt: f = (target - eye).ExactUnit(), s = Cross(f, up).ExactUnit(),
+  /// u = Cross(s, f); group k holds (s[k], u[k], -f[k], 0), and m[12],
+  /// m[13], m[14], m[15] = -s.Dot(eye), -u.Dot(eye), f.Dot(eye), 1. eye ==
+  /// target, or up parallel to the view direction, gives NaNs.
+  static Matrix4 LookAt(const Vector3& eye, const Vector3& target,
+                        const Vector3& up);
+  /// The perspective projection that Perspective fills in, returned.
+  static Matrix4 PerspectiveProjection(float fovy, float aspect,
+                                       float near_plane, float far_plane,
+                                       bool fixedDepthTerms = false);
+  /// The orthographic projection that Orthographic fills in, returned.
+  static Matrix4 OrthographicProjection(float left, float right, float bottom,
+                                        float top, float near_plane,
+                                        float far_plane);
+
+  /// The determinant, from the 2x2 minors s0 = a00 a11 - a10 a01,
+  /// s1 = a00 a12 - a10 a02, s2 = a00 a13 - a10 a03, s3 = a01 a12 - a11 a02,
+  /// s4 = a01 a13 - a11 a03, s5 = a02 a13 - a12 a03 and c0 to c5 alike from
+  /// rows 2 and 3 (a_rc = m[4r + c]), each rounded to float:
+  /// ((((s0 c5 - s1 c4) + s2 c3) + s3 c2) - s4 c1) + s5 c0.
+  float Determinant() const;
+  /// The inverse: each element sign ((p - q) + u) / d, one rounding, with p,
+  /// q, u products of an element and a minor and d the determinant (a
+  /// float), in the grouping of the table in geometry/matrix.cpp (GLM's
+  /// cofactors). A singular matrix gives
+  /// the IEEE quotients of a zero determinant: infinities, and NaN where the
+  /// numerator is zero.
+  Matrix4 Inverse() const;
 
   /// Orthonormalises the upper-left 3x3 part as Matrix3::Orthonormalize does,
   /// with the first three elements of groups 0, 1 and 2 (m[0..2], m[4..6],
@@ -99,6 +184,14 @@ struct GEOMETRY_API Matrix4 {
   Matrix4 Multiply(const Matrix4& other) const;
   /// other * *this, bit for bit.
   Matrix4 PreMultiply(const Matrix4& other) const;
+  /// The x, y, z of *this * Vector4(p, 1), bit for bit: p moved as a point.
+  GEOMETRY_ALWAYS_INLINE Vector3 TransformPoint(const Vector3& p) const;
+  /// The x, y, z of *this * Vector4(d, 0), bit for bit: d turned as a
+  /// direction, untouched by the translation.
+  GEOMETRY_ALWAYS_INLINE Vector3 TransformDirection(const Vector3& d) const;
+
+  /// Exact comparison of the stored floats, as Vector3's.
+  bool operator==(const Matrix4& other) const;
 };
 
 /// @cond detail
@@ -264,6 +357,16 @@ inline Vector4 Matrix4::operator*(const Vector4& v) const {
 #else
   return detail::TransformOf<detail::Kept>(*this, v);
 #endif
+}
+
+inline Vector3 Matrix4::TransformPoint(const Vector3& p) const {
+  const Vector4 r = *this * Vector4(p, 1.0f);
+  return {r.x, r.y, r.z};
+}
+
+inline Vector3 Matrix4::TransformDirection(const Vector3& d) const {
+  const Vector4 r = *this * Vector4(d, 0.0f);
+  return {r.x, r.y, r.z};
 }
 
 }  // namespace geometry

@@ -8,6 +8,45 @@ namespace geometry {
 
 using detail::Kept;
 
+Quaternion Quaternion::FromAxisAngle(float angle, const Vector3& axis) {
+  const float h = detail::HalfAngle<Kept>(angle);
+  float sine, cosine;
+  detail::SingleSineAndCosine(h, sine, cosine);
+  return {cosine, Rounded(Wide(sine) * Wide(axis.x)),
+          Rounded(Wide(sine) * Wide(axis.y)),
+          Rounded(Wide(sine) * Wide(axis.z))};
+}
+
+Vector3 Quaternion::Turn(const Vector3& v) const {
+  return detail::TurnedBy<Kept>(*this, v);
+}
+
+float Quaternion::Dot(const Quaternion& other) const {
+  return detail::DotOf<Kept>(*this, other);
+}
+
+Quaternion Quaternion::Conjugated() const { return {w, -x, -y, -z}; }
+
+Quaternion Quaternion::Inverse() const {
+  const double d = Wide(Dot(*this));
+  return {Rounded(Wide(w) / d), Rounded(-Wide(x) / d), Rounded(-Wide(y) / d),
+          Rounded(-Wide(z) / d)};
+}
+
+Quaternion Quaternion::operator-() const { return {-w, -x, -y, -z}; }
+
+bool Quaternion::operator==(const Quaternion& other) const {
+  return w == other.w && x == other.x && y == other.y && z == other.z;
+}
+
+Matrix3 Matrix3::Rotation(const Quaternion& q) {
+  return q.ToMatrix().Transpose();
+}
+
+Matrix4 Matrix4::Rotation(const Quaternion& q) {
+  return FromMatrix3(Matrix3::Rotation(q));
+}
+
 Quaternion& Quaternion::Conjugate() {
   x = -x;
   y = -y;
@@ -87,6 +126,22 @@ void Slerp(const Quaternion& from, const Quaternion& to, float t,
   result = detail::Interpolated<Kept>(
       from, to, SingleSin(theta), SingleSin(detail::TimesT<Kept>(theta, t)),
       SingleSin(detail::TimesRestOfT<Kept>(theta, t)));
+}
+
+Quaternion Slerp(const Quaternion& from, const Quaternion& to, float t) {
+  Quaternion result;
+  Slerp(from, to, t, result);
+  return result;
+}
+
+Quaternion ShortestSlerp(const Quaternion& from, const Quaternion& to,
+                         float t) {
+  return Slerp(from, from.Dot(to) < 0.0f ? -to : to, t);
+}
+
+Quaternion Nlerp(const Quaternion& from, const Quaternion& to, float t) {
+  Quaternion blend = from * Rounded(1.0 - Wide(t)) + to * t;
+  return blend.Normalize();
 }
 
 }  // namespace geometry

@@ -34,6 +34,14 @@ struct GEOMETRY_API Quaternion {
                                               float qz)
       : w(qw), x(qx), y(qy), z(qz) {}
 
+  /// (1, 0, 0, 0), the identity rotation.
+  static constexpr Quaternion Identity() { return {1.0f, 0.0f, 0.0f, 0.0f}; }
+  /// (cos h, sin h * axis.x, sin h * axis.y, sin h * axis.z), h = angle / 2
+  /// rounded to float, each product rounded: bit for bit the quaternion that
+  /// Rotate(angle, axis.x, axis.y, axis.z, v) stores. The axis is not
+  /// normalised; a zero axis gives (cos h, 0, 0, 0).
+  static Quaternion FromAxisAngle(float angle, const Vector3& axis);
+
   /// Negates x, y and z in place (a zero becomes -0) and returns the object.
   /// In q * r.Conjugate(), r itself stays conjugated.
   Quaternion& Conjugate();
@@ -56,6 +64,25 @@ struct GEOMETRY_API Quaternion {
   /// axis, seen from its tip. The axis is not normalised; a longer axis also
   /// scales v.
   Vector3 Rotate(float angle, float ax, float ay, float az, Vector3 v);
+
+  /// v turned by the object: the vector part of (q * (0, v)) * (w, -x, -y, -z)
+  /// with the library's product, bit for bit what Rotate returns once its
+  /// quaternion is built. For a unit quaternion, the rotation of v; otherwise
+  /// v is also scaled by the squared magnitude.
+  Vector3 Turn(const Vector3& v) const;
+
+  /// ((w*w' + x*x') + y*y') + z*z', rounded once: Slerp's dot product.
+  float Dot(const Quaternion& other) const;
+  /// A copy with x, y and z negated (Conjugate changes the object).
+  Quaternion Conjugated() const;
+  /// (w, -x, -y, -z), each divided by the float Dot(*this, *this): the
+  /// inverse, also for quaternions that are not unit length. The zero
+  /// quaternion gives NaNs.
+  Quaternion Inverse() const;
+  /// (-w, -x, -y, -z): the same rotation.
+  Quaternion operator-() const;
+  /// Exact comparison of the stored floats, as Vector3's.
+  bool operator==(const Quaternion& other) const;
 
   /// Hamilton product, the object on the left.
   GEOMETRY_ALWAYS_INLINE Quaternion operator*(const Quaternion& other) const;
@@ -91,6 +118,17 @@ struct GEOMETRY_API Quaternion {
 /// - Neither the inputs nor the result are normalised.
 GEOMETRY_API void Slerp(const Quaternion& from, const Quaternion& to, float t,
                         Quaternion& result);
+/// The same slerp, returned.
+GEOMETRY_API Quaternion Slerp(const Quaternion& from, const Quaternion& to,
+                              float t);
+/// Slerp along the shorter arc: towards -to where from.Dot(to) < 0, else
+/// towards to, with all of Slerp's rules.
+GEOMETRY_API Quaternion ShortestSlerp(const Quaternion& from,
+                                      const Quaternion& to, float t);
+/// from * (1 - t) + to * t (1 - t rounded to float, the library's * and +),
+/// then normalised as Quaternion::Normalize does: a zero blend gives NaNs.
+GEOMETRY_API Quaternion Nlerp(const Quaternion& from, const Quaternion& to,
+                              float t);
 
 /// @cond detail
 namespace detail {
@@ -144,17 +182,24 @@ GEOMETRY_ALWAYS_INLINE inline float HalfAngle(float angle) {
   return Store::Rounded(Wide(angle) / 2.0);
 }
 
+// v turned by q: the vector part of (q * (0, v)) * (w, -x, -y, -z).
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline Vector3 TurnedBy(const Quaternion& q,
+                                               const Vector3& v) {
+  const Quaternion p(0.0f, v);
+  const Quaternion k(q.w, -q.x, -q.y, -q.z);
+  const Quaternion t = ProductOf<Store>(ProductOf<Store>(q, p), k);
+  return {t.x, t.y, t.z};
+}
+
 template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline Vector3 Turned(float c, float s, float ax,
                                              float ay, float az,
                                              const Vector3& v, Quaternion& q) {
-  const Quaternion p(0.0f, v);
   q = Quaternion(c, Store::Rounded(Wide(s) * Wide(ax)),
                  Store::Rounded(Wide(s) * Wide(ay)),
                  Store::Rounded(Wide(s) * Wide(az)));
-  const Quaternion k(q.w, -q.x, -q.y, -q.z);
-  const Quaternion t = ProductOf<Store>(ProductOf<Store>(q, p), k);
-  return {t.x, t.y, t.z};
+  return TurnedBy<Store>(q, v);
 }
 
 // Slerp's pieces: the dot product, the angles of its two sines, and the

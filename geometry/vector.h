@@ -33,8 +33,20 @@ struct GEOMETRY_API Vector2 {
   Vector2 operator+(const Vector2& other) const;
   /// Component-wise difference, the object minus other.
   Vector2 operator-(const Vector2& other) const;
+  /// (-x, -y): a change of sign only, so a zero becomes -0.
+  Vector2 operator-() const;
+  /// Each component times s.
+  Vector2 operator*(float s) const;
+  /// Two divisions by s (not a multiplication by 1/s).
+  Vector2 operator/(float s) const;
   /// Scales x, then y, by s; 0 times an infinity gives NaN.
   Vector2& operator*=(float s);
+
+  /// Exact comparison of the stored floats, as Vector3's.
+  bool operator==(const Vector2& other) const;
+
+  /// x * other.x + y * other.y, rounded once.
+  float Dot(const Vector2& other) const;
 };
 
 /// Three single-precision components.
@@ -83,6 +95,14 @@ struct GEOMETRY_API Vector3 {
   /// components are the dividends. A zero divisor gives infinity or NaN.
   float QuotientSum(const Vector3& other) const;
 
+  /// The exact length: the correctly rounded square root of the float
+  /// (x*x + y*y) + z*z, as Quaternion::Magnitude. A squared length beyond
+  /// the float range gives inf.
+  float ExactLength() const;
+  /// Each component divided by ExactLength() (computed once), as
+  /// Quaternion::Normalize: the zero vector gives NaN components.
+  Vector3 ExactUnit() const;
+
   /// Approximate length, 1 / FastInvSqrt(x*x + y*y + z*z): up to 0.1755 %
   /// too long and never 0 (the zero vector gives 5.04598042e-20). A squared
   /// length beyond the float range gives -0; a NaN component gives NaN.
@@ -110,12 +130,50 @@ struct GEOMETRY_API Vector4 {
   GEOMETRY_ALWAYS_INLINE constexpr Vector4(float vx, float vy, float vz,
                                            float vw)
       : x(vx), y(vy), z(vz), w(vw) {}
+  /// (v.x, v.y, v.z, w): a point for w = 1, a direction for w = 0.
+  GEOMETRY_ALWAYS_INLINE constexpr Vector4(const Vector3& v, float vw)
+      : x(v.x), y(v.y), z(v.z), w(vw) {}
+
+  /// Component-wise sum.
+  Vector4 operator+(const Vector4& other) const;
+  /// Component-wise difference, the object minus other.
+  Vector4 operator-(const Vector4& other) const;
+  /// (-x, -y, -z, -w): a change of sign only.
+  Vector4 operator-() const;
+  /// Each component times s.
+  Vector4 operator*(float s) const;
+  /// Four divisions by s (not a multiplication by 1/s).
+  Vector4 operator/(float s) const;
+  /// Adds other in place, component by component.
+  Vector4& operator+=(const Vector4& other);
+  /// Subtracts other in place, component by component.
+  Vector4& operator-=(const Vector4& other);
+  /// Scales in place by s.
+  Vector4& operator*=(float s);
+
+  /// Exact comparison of the stored floats, as Vector3's.
+  bool operator==(const Vector4& other) const;
+
+  /// ((x * other.x + y * other.y) + z * other.z) + w * other.w, rounded once.
+  float Dot(const Vector4& other) const;
 
   /// Approximate length of (x, y, z), as Vector3::Length.
   GEOMETRY_ALWAYS_INLINE float Length() const;
   /// Scales (x, y, z) as Vector3::Normalize does; w is kept.
   GEOMETRY_ALWAYS_INLINE Vector4& Normalize();
 };
+
+/// The exact distance between the points a and b: (a - b).ExactLength().
+GEOMETRY_API float Distance(const Vector3& a, const Vector3& b);
+
+/// The blend a * (1 - t) + b * t, 1 - t rounded to float, then the vector
+/// operations: a at t = 0 and b at t = 1 exactly (for finite a and b), and
+/// no clamping of t.
+GEOMETRY_API Vector2 Lerp(const Vector2& a, const Vector2& b, float t);
+/// The same for three components.
+GEOMETRY_API Vector3 Lerp(const Vector3& a, const Vector3& b, float t);
+/// The same for four components.
+GEOMETRY_API Vector4 Lerp(const Vector4& a, const Vector4& b, float t);
 
 /// The right-handed cross product a x b, each component rounded once:
 /// Cross((1, 0, 0), (0, 1, 0)) = (0, 0, 1), and Cross(a, a) is zero.

@@ -237,6 +237,33 @@ void ExpectSameInPlace(Batch batch) {
   }
 }
 
+TEST(Arrays, OneMatrixAppliedToManyMatchesTheSingleOperations) {
+  Floats f;
+  for (const Matrix4& m : Draw<Matrix4>(f, 4)) {
+    // The second array drawn is not used.
+    ExpectEachItem<Vector3, Vector3, Vector3>(
+        [&m](auto p, auto, auto out) {
+          return geometry::TransformPoints(m, p, out);
+        },
+        [&m](const Vector3& p, const Vector3&) { return m.TransformPoint(p); });
+    ExpectEachItem<Vector3, Vector3, Vector3>(
+        [&m](auto d, auto, auto out) {
+          return geometry::TransformDirections(m, d, out);
+        },
+        [&m](const Vector3& d, const Vector3&) {
+          return m.TransformDirection(d);
+        });
+    ExpectEachItem<Vector4, Vector4, Vector4>(
+        [&m](auto v, auto, auto out) { return geometry::Multiply(m, v, out); },
+        [&m](const Vector4& v, const Vector4&) { return m * v; });
+  }
+  // In place.
+  const Matrix4 m = Matrix4::Translation({1, 2, 3});
+  std::vector<Vector3> points = {{0, 0, 0}, {1, 1, 1}};
+  EXPECT_EQ(geometry::TransformPoints(m, points, points), 2u);
+  EXPECT_SAME(points[1], Vector3(2, 3, 4));
+}
+
 TEST(Arrays, AnOutputMayBeAnInput) {
   const auto multiply = [](auto a, auto b, auto out) {
     return geometry::Multiply(a, b, out);

@@ -224,3 +224,152 @@ TEST(Matrix4, OrthonormalizeTouchesOnlyTheUpperLeftPart) {
 }
 
 }  // namespace
+
+namespace matrix_tools_test {
+
+using geometry::Matrix3;
+using geometry::Matrix4;
+using geometry::Quaternion;
+using geometry::Vector3;
+using geometry::Vector4;
+using geometry_test::kInf;
+using geometry_test::kNaN;
+
+TEST(MatrixBuilders, LayoutAndAction) {
+  EXPECT_SAME(Matrix4::Identity(),
+              (Matrix4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}));
+  EXPECT_SAME(Matrix3::Identity(), (Matrix3{{1, 0, 0, 0, 1, 0, 0, 0, 1}}));
+  const Matrix4 t = Matrix4::Translation({1, -2, 3});
+  EXPECT_SAME(t, (Matrix4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, -2, 3, 1}}));
+  EXPECT_SAME(t * Vector4(Vector3(4, 5, 6), 1), Vector4(5, 3, 9, 1));
+  EXPECT_SAME(t.TransformPoint({4, 5, 6}), Vector3(5, 3, 9));
+  EXPECT_SAME(t.TransformDirection({4, 5, 6}), Vector3(4, 5, 6));
+  EXPECT_SAME(Matrix4::Scaling({2, 3, 4}),
+              (Matrix4{{2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1}}));
+  EXPECT_SAME(Matrix3::Scaling({2, 3, 4}),
+              (Matrix3{{2, 0, 0, 0, 3, 0, 0, 0, 4}}));
+  const Matrix3 a{{1, 2, 3, 4, 5, 6, 7, 8, 9}};
+  const Matrix4 b = Matrix4::FromMatrix3(a);
+  EXPECT_SAME(b, (Matrix4{{1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 0, 0, 0, 1}}));
+  EXPECT_SAME(b.UpperLeft(), a);
+  // The model matrix of "scale, then translate": the left factor acts first.
+  const Matrix4 model = Matrix4::Scaling({2, 2, 2}) * t;
+  EXPECT_SAME(model.TransformPoint({1, 1, 1}), Vector3(3, 0, 5));
+}
+
+TEST(MatrixBuilders, RotationTurnsAsTheQuaternionDoes) {
+  const float r = 0.707106769f;
+  const Quaternion quarter(r, 0, 0, r);  // a quarter turn about z
+  const Matrix3 rotation = Matrix3::Rotation(quarter);
+  EXPECT_SAME(rotation, quarter.ToMatrix().Transpose());
+  const Vector3 y = rotation * Vector3(1, 0, 0);
+  EXPECT_NEAR(y.x, 0, 1e-7);
+  EXPECT_NEAR(y.y, 1, 1e-6);
+  const Matrix4 four = Matrix4::Rotation(quarter);
+  EXPECT_SAME(four, Matrix4::FromMatrix3(rotation));
+  SplitMix64 g(5);
+  for (int i = 0; i < 200; ++i) {
+    const auto next = [&g] {
+      return static_cast<float>(static_cast<double>(g.Next() >> 11) * 0x1p-52 -
+                                1.0);
+    };
+    Quaternion q(next(), next(), next(), next());
+    q.Normalize();
+    const Vector3 v(next(), next(), next());
+    const Vector3 a = Matrix3::Rotation(q) * v, b = q.Turn(v);
+    EXPECT_NEAR(a.x, b.x, 1e-6);
+    EXPECT_NEAR(a.y, b.y, 1e-6);
+    EXPECT_NEAR(a.z, b.z, 1e-6);
+  }
+}
+
+TEST(MatrixInverse, ExactValuesOfIntegerMatrices) {
+  // Every cofactor and minor of these is an exact integer, so each element
+  // is the exact rational inverse rounded once (from exact arithmetic).
+  const Matrix3 a{{1, 2, 3, 4, 5, 6, 7, 8, 10}};
+  EXPECT_SAME(a.Determinant(), -3.0f);
+  EXPECT_SAME(a.Inverse(),
+              (Matrix3{{-0x1.555556p-1f, -0x1.555556p+0f, 1, -0x1.555556p-1f,
+                        0x1.d55556p+1f, -2, 1, -2, 1}}));
+  const Matrix4 b{{2, 1, 0, 3, 0, 3, 1, 0, 1, 0, 4, 2, 5, 0, 1, 7}};
+  EXPECT_SAME(b.Determinant(), -18.0f);
+  EXPECT_SAME(b.Inverse(),
+              (Matrix4{{-0x1.155556p+2f, 0x1.71c71cp+0f, -0x1.c71c72p-1f,
+                        0x1.0e38e4p+1f, 0x1.555556p-3f, 0x1.1c71c8p-2f,
+                        -0x1.c71c72p-5f, -0x1.c71c72p-5f, -0.5f, 0x1.555556p-3f,
+                        0x1.555556p-3f, 0x1.555556p-3f, 0x1.955556p+1f,
+                        -0x1.0e38e4p+0f, 0x1.38e38ep-1f, -0x1.638e38p+0f}}));
+  EXPECT_SAME(Matrix4::Translation({1, 2, 3}).Inverse(),
+              (Matrix4{{1, -0.0f, 0, -0.0f, -0.0f, 1, -0.0f, 0, 0, -0.0f, 1,
+                        -0.0f, -1, -2, -3, 1}}));
+}
+
+TEST(MatrixInverse, RoundTripsAndSingularMatrices) {
+  Values values;
+  for (int i = 0; i < 200; ++i) {
+    // Diagonally dominant: well conditioned.
+    Matrix4 m = values.NextMatrix();
+    for (int k = 0; k < 4; ++k) m.m[5 * k] += 64.0f * (k % 2 == 0 ? 1 : -1);
+    const Matrix4 one = m * m.Inverse();
+    Matrix3 n = m.UpperLeft();
+    const Matrix3 three = n * n.Inverse();
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        EXPECT_NEAR(one.m[4 * r + c], r == c ? 1 : 0, 1e-5);
+        if (r < 3 && c < 3) {
+          EXPECT_NEAR(three.m[3 * r + c], r == c ? 1 : 0, 1e-5);
+        }
+      }
+    }
+  }
+  // A zero group: the determinant is 0 and every quotient infinite or NaN.
+  const Matrix4 singular{{1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 8, 1, 0, 1, 0}};
+  EXPECT_SAME(singular.Determinant(), 0.0f);
+  for (float x : singular.Inverse().m) EXPECT_FALSE(std::isfinite(x));
+  const Matrix3 flat{{1, 2, 3, 2, 4, 6, 0, 1, 1}};
+  EXPECT_SAME(flat.Determinant(), 0.0f);
+  for (float x : flat.Inverse().m) EXPECT_FALSE(std::isfinite(x));
+}
+
+TEST(LookAt, KnownCameraAndDegenerateInputs) {
+  const Vector3 eye(0, 0, 5), target(0, 0, 0), up(0, 1, 0);
+  const Matrix4 view = Matrix4::LookAt(eye, target, up);
+  EXPECT_EQ(view, Matrix4::Translation({0, 0, -5}));
+  EXPECT_EQ(view.TransformPoint(eye), Vector3(0, 0, 0));
+  EXPECT_EQ(view.TransformPoint(target), Vector3(0, 0, -5));
+  // Looking along +x from (1, 2, 3): the view axes are z, y and -x.
+  const Matrix4 side = Matrix4::LookAt({1, 2, 3}, {4, 2, 3}, {0, 1, 0});
+  EXPECT_EQ(side,
+            (Matrix4{{0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, -3, -2, 1, 1}}));
+  for (float x : Matrix4::LookAt(eye, eye, up).m) {
+    if (x != 0 && x != 1) {
+      EXPECT_TRUE(std::isnan(x));
+    }
+  }
+  EXPECT_TRUE(std::isnan(Matrix4::LookAt(eye, target, {0, 0, 1}).m[0]));
+}
+
+TEST(Projections, ValueFormsGiveTheSameBits) {
+  Matrix4 p;
+  p.Perspective(70, 1.5f, 0.1f, 100, false);
+  EXPECT_SAME(Matrix4::PerspectiveProjection(70, 1.5f, 0.1f, 100), p);
+  p.Perspective(70, 1.5f, 0.1f, 100, true);
+  EXPECT_SAME(Matrix4::PerspectiveProjection(70, 1.5f, 0.1f, 100, true), p);
+  Matrix4 o;
+  o.Orthographic(-1, 3, -2, 2, 0.5f, 10);
+  EXPECT_SAME(Matrix4::OrthographicProjection(-1, 3, -2, 2, 0.5f, 10), o);
+}
+
+TEST(Equality, MatricesCompareEveryElement) {
+  Matrix4 a = Matrix4::Identity(), b = Matrix4::Identity();
+  b.m[1] = -0.0f;
+  EXPECT_TRUE(a == b);
+  b.m[15] = kNaN;
+  EXPECT_TRUE(a != b);
+  Matrix3 c = Matrix3::Identity();
+  EXPECT_TRUE(c == Matrix3::Identity());
+  c.m[8] = kInf;
+  EXPECT_TRUE(c != Matrix3::Identity());
+}
+
+}  // namespace matrix_tools_test

@@ -1,9 +1,12 @@
 #include "geometry/quaternion.h"
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "geometry/matrix.h"
 #include "tests/bits.h"
+#include "tools/splitmix64.h"
 
 namespace {
 
@@ -279,3 +282,110 @@ TEST(Slerp, ResultMayAliasAnInput) {
 }
 
 }  // namespace
+
+namespace quaternion_tools_test {
+
+using geometry::Nlerp;
+using geometry::Quaternion;
+using geometry::ShortestSlerp;
+using geometry::Slerp;
+using geometry::Vector3;
+using geometry_test::kNaN;
+
+const float r = 0.707106769f;  // sqrt(1/2), and cos and sin of pi/4 as floats
+
+// Quaternions, vectors and angles of every kind, one per row.
+struct Input {
+  Quaternion q;
+  Vector3 v;
+  float angle;
+};
+std::vector<Input> Inputs() {
+  SplitMix64 g(7);
+  const auto next = [&g] {
+    return static_cast<float>(static_cast<std::int64_t>(g.Next() >> 40) -
+                              (1 << 23)) *
+           0x1p-21f;
+  };
+  std::vector<Input> inputs;
+  for (int i = 0; i < 500; ++i) {
+    Quaternion q(next(), next(), next(), next());
+    if (i % 2 == 0) q.Normalize();
+    inputs.push_back({q, {next(), next(), next()}, next()});
+  }
+  return inputs;
+}
+
+TEST(QuaternionTools, FromAxisAngleAndTurnAreWhatRotateDoes) {
+  for (const Input& in : Inputs()) {
+    Quaternion built;
+    const Vector3 turned = built.Rotate(in.angle, in.v.x, in.v.y, in.v.z,
+                                        {in.q.x, in.q.y, in.q.z});
+    const Quaternion q = Quaternion::FromAxisAngle(in.angle, in.v);
+    EXPECT_SAME(q, built);
+    EXPECT_SAME(q.Turn({in.q.x, in.q.y, in.q.z}), turned);
+  }
+  EXPECT_SAME(Quaternion::FromAxisAngle(1.57079637f, {0, 0, 1}),
+              Quaternion(r, 0, 0, r));
+  EXPECT_SAME(Quaternion::FromAxisAngle(2, {}),
+              Quaternion(0.540302277f, 0, 0, 0));
+  EXPECT_SAME(Quaternion::Identity(), Quaternion(1, 0, 0, 0));
+  EXPECT_SAME(Quaternion::Identity().Turn({1, -2, 3}), Vector3(1, -2, 3));
+}
+
+TEST(QuaternionTools, TurnByAQuarterTurn) {
+  const Quaternion quarter(r, 0, 0, r);  // about z
+  const Vector3 x = quarter.Turn({1, 0, 0});
+  EXPECT_NEAR(x.x, 0, 1e-7);
+  EXPECT_NEAR(x.y, 1, 1e-6);
+  EXPECT_SAME(x.z, 0.0f);
+}
+
+TEST(QuaternionTools, DotConjugateNegationInverse) {
+  // Left to right, 2^60 absorbs the first 1 and cancels: 1.
+  const float big = std::ldexp(1.0f, 60);
+  EXPECT_SAME(Quaternion(1, 1, 1, 1).Dot({big, 1, -big, 1}), 1.0f);
+  EXPECT_SAME(Quaternion(1, 2, 0, -3).Conjugated(),
+              Quaternion(1, -2, -0.0f, 3));
+  EXPECT_SAME(-Quaternion(1, 2, 0, -3), Quaternion(-1, -2, -0.0f, 3));
+  EXPECT_SAME(Quaternion(2, 0, 0, 0).Inverse(),
+              Quaternion(0.5f, -0.0f, -0.0f, -0.0f));
+  EXPECT_SAME(Quaternion(1, 1, 1, 1).Inverse(),
+              Quaternion(0.25f, -0.25f, -0.25f, -0.25f));
+  EXPECT_SAME(Quaternion(0, 0, 0, 0).Inverse(),
+              Quaternion(kNaN, kNaN, kNaN, kNaN));
+  for (const Input& in : Inputs()) {
+    if (!(in.q.Magnitude() > 0.01f)) continue;
+    const Quaternion one = in.q * in.q.Inverse();
+    EXPECT_NEAR(one.w, 1, 1e-5);
+    EXPECT_NEAR(one.x, 0, 1e-5);
+    EXPECT_NEAR(one.y, 0, 1e-5);
+    EXPECT_NEAR(one.z, 0, 1e-5);
+  }
+  EXPECT_TRUE(Quaternion(0, 1, 2, 3) == Quaternion(-0.0f, 1, 2, 3));
+  EXPECT_TRUE(Quaternion(kNaN, 1, 2, 3) != Quaternion(kNaN, 1, 2, 3));
+}
+
+TEST(QuaternionTools, SlerpForms) {
+  const Quaternion from = Quaternion::Identity();
+  const Quaternion to(0, 0, 0, 1);  // a half turn about z
+  for (const Input& in : Inputs()) {
+    Quaternion four;
+    Slerp(from, in.q, in.angle, four);
+    EXPECT_SAME(Slerp(from, in.q, in.angle), four);
+  }
+  // Opposite quaternions: the plain slerp gives the zero quaternion, the
+  // shortest arc stays at the same rotation.
+  EXPECT_EQ(Slerp(from, -from, 0.5f), Quaternion(0, 0, 0, 0));
+  EXPECT_SAME(ShortestSlerp(from, -from, 0.5f), from);
+  // Towards -to where the dot product is negative, to elsewhere.
+  const Quaternion back(-r, 0, 0, -r);
+  EXPECT_SAME(ShortestSlerp(from, back, 0.25f), Slerp(from, -back, 0.25f));
+  EXPECT_SAME(ShortestSlerp(from, to, 0.25f), Slerp(from, to, 0.25f));
+  // Nlerp: the normalised blend.
+  EXPECT_SAME(Nlerp(from, to, 0.5f), Quaternion(r, 0, 0, r));
+  EXPECT_SAME(Nlerp(from, to, 0), from);
+  EXPECT_SAME(Nlerp(from, -from, 0.5f), Quaternion(kNaN, kNaN, kNaN, kNaN));
+}
+
+}  // namespace quaternion_tools_test

@@ -274,3 +274,82 @@ TEST(Vector2, Operators) {
 }
 
 }  // namespace
+
+namespace vector_tools_test {
+
+using geometry::Distance;
+using geometry::Lerp;
+using geometry::Vector2;
+using geometry::Vector3;
+using geometry::Vector4;
+using geometry_test::kNaN;
+
+const float e12 = std::ldexp(1.0f, -12);
+
+TEST(Vector2And4, Operators) {
+  // 5 / 3 is not 5 * (1 / 3): 1.66666663 against 1.66666672.
+  EXPECT_SAME(Vector2(5, -1) / 3, Vector2(1.66666663f, -0.333333343f));
+  EXPECT_SAME(Vector4(5, 1, -2, 0) / 3,
+              Vector4(1.66666663f, 0.333333343f, -0.666666687f, 0));
+  EXPECT_SAME(-Vector2(0, 1), Vector2(-0.0f, -1));
+  EXPECT_SAME(-Vector4(0, 1, -0.0f, 2), Vector4(-0.0f, -1, 0, -2));
+  EXPECT_SAME(Vector2(1, 2) * 0.5f, Vector2(0.5f, 1));
+  EXPECT_SAME(Vector4(1, 2, 3, 4) + Vector4(0.5f, -2, 1, -4),
+              Vector4(1.5f, 0, 4, 0));
+  EXPECT_SAME(Vector4(1, 2, 3, 4) - Vector4(1, 2, 3, 4), Vector4(0, 0, 0, 0));
+  Vector4 v(1, 2, 3, 4);
+  v += Vector4(1, 1, 1, 1);
+  v -= Vector4(0, 0, 0, 4);
+  v *= 2;
+  EXPECT_SAME(v, Vector4(4, 6, 8, 2));
+  EXPECT_SAME(Vector4(Vector3(1, 2, 3), 1), Vector4(1, 2, 3, 1));
+}
+
+TEST(Vector2And4, DotIsEvaluatedInDoubleInItsOrder) {
+  // (1 + 2^-12)^2 - 1 = 2^-11 + 2^-24: a float, but the product alone rounds
+  // to 1 + 2^-11 in float.
+  EXPECT_SAME(Vector2(1 + e12, 1).Dot(Vector2(1 + e12, -1)),
+              std::ldexp(1.0f, -11) + std::ldexp(1.0f, -24));
+  // Left to right, 2^60 absorbs the first 1 and cancels: 1. In pairs, or in
+  // another order, the sum is 0 or 2.
+  const float big = std::ldexp(1.0f, 60);
+  EXPECT_SAME(Vector4(1, 1, 1, 1).Dot(Vector4(big, 1, -big, 1)), 1.0f);
+}
+
+TEST(Vector3, ExactLengthUnitAndDistance) {
+  EXPECT_SAME(Vector3(3, 4, 0).ExactLength(), 5.0f);
+  EXPECT_SAME(Vector3(1, 1, 1).ExactLength(), 1.73205078f);
+  EXPECT_SAME(Vector3(3, 4, 0).ExactUnit(), Vector3(0.6f, 0.8f, 0));
+  EXPECT_SAME(Vector3(0, -2, 0).ExactUnit(), Vector3(0, -1, 0));
+  EXPECT_SAME(Vector3().ExactUnit(), Vector3(kNaN, kNaN, kNaN));
+  // The approximate Normalize is off by up to 0.18 %; ExactUnit is not.
+  EXPECT_SAME(Vector3(1, 0, 0).ExactUnit(), Vector3(1, 0, 0));
+  EXPECT_SAME(Distance(Vector3(1, 2, 3), Vector3(4, 6, 3)), 5.0f);
+  // The squared length is a float: beyond its range the length is inf.
+  const float big = std::ldexp(1.0f, 60);
+  EXPECT_SAME(Vector3(3 * big, 4 * big, 0).ExactLength(), 5 * big);
+  EXPECT_SAME(Vector3(3e30f, 4e30f, 0).ExactLength(), geometry_test::kInf);
+}
+
+TEST(Lerp, EndsAndMiddle) {
+  const Vector3 a(1, -2, 4), b(3, 2, -4);
+  EXPECT_EQ(Lerp(a, b, 0), a);
+  EXPECT_EQ(Lerp(a, b, 1), b);
+  EXPECT_SAME(Lerp(a, b, 0.5f), Vector3(2, 0, 0));
+  EXPECT_SAME(Lerp(Vector2(0, 4), Vector2(4, 0), 0.25f), Vector2(1, 3));
+  EXPECT_SAME(Lerp(Vector4(0, 0, 0, 0), Vector4(4, 8, -4, 2), 2),
+              Vector4(8, 16, -8, 4));
+}
+
+TEST(Equality, IsIeeeComparisonOfEveryComponent) {
+  EXPECT_TRUE(Vector2(0, 1) == Vector2(-0.0f, 1));
+  EXPECT_TRUE(Vector2(0, 1) != Vector2(0, 2));
+  EXPECT_FALSE(Vector2(kNaN, 1) == Vector2(kNaN, 1));
+  EXPECT_TRUE(Vector4(1, 2, 3, -0.0f) == Vector4(1, 2, 3, 0));
+  EXPECT_TRUE(Vector4(1, 2, 3, 4) != Vector4(1, 2, 3, 5));
+  EXPECT_TRUE(Vector4(kNaN, 0, 0, 0) != Vector4(kNaN, 0, 0, 0));
+  EXPECT_TRUE(Vector3(0, 0, 0) == Vector3(-0.0f, -0.0f, -0.0f));
+  EXPECT_TRUE(Vector3(0, 0, 1) != Vector3(0, 0, 2));
+}
+
+}  // namespace vector_tools_test

@@ -142,6 +142,36 @@ class Random {
     for (float& x : m.m) x = Mixed();
     return m;
   }
+  // Inputs of Inverse and Determinant: any, well conditioned, singular (one
+  // group a multiple of another) or near singular (that multiple nudged by
+  // one unit in the last place).
+  template <typename M>
+  M InvertibleOrNot() {
+    M m;
+    const int n = sizeof(m.m) == 9 * sizeof(float) ? 3 : 4;
+    for (float& x : m.m) x = Moderate();
+    switch (Below(4)) {
+      case 0:
+        for (float& x : m.m) x = Mixed();
+        break;
+      case 1:
+        for (int i = 0; i < n; ++i) m.m[(n + 1) * i] *= 8.0f;
+        break;
+      default: {
+        const float k = Ordinary();
+        for (int i = 0; i < n; ++i) m.m[n + i] = m.m[i] * k;
+        if (Coin()) {
+          float& e = m.m[n + Below(n)];
+          e = std::nextafter(e, Coin() ? 1e30f : -1e30f);
+        }
+        break;
+      }
+    }
+    return m;
+  }
+  Matrix3 InvertibleOrNot3() { return InvertibleOrNot<Matrix3>(); }
+  Matrix4 InvertibleOrNot4() { return InvertibleOrNot<Matrix4>(); }
+
   // A rotation by a moderate or any angle about a unit or any axis.
   Rotation AnyRotation() {
     const Quaternion start = AnyQuaternion();
@@ -216,6 +246,17 @@ void RunBinary(const char* name, A (Random::*draw_a)(), B (Random::*draw_b)(),
     const A a = (r.*draw_a)();
     const B b = (r.*draw_b)();
     d.Add(op(a, b));
+  });
+}
+
+// a == b and a != b, b being a itself half of the time.
+template <typename T>
+void RunEquality(const char* name, T (Random::*draw)()) {
+  Run(name, [=](Random& r, Digest& d) {
+    const T a = (r.*draw)();
+    const T b = r.Coin() ? a : (r.*draw)();
+    d.Add(a == b);
+    d.Add(a != b);
   });
 }
 
@@ -328,6 +369,32 @@ void RunArraysSlerp() {
   PrintArrays("Arrays::Slerp", processed, out, expected);
 }
 
+// One matrix applied to every item: points, directions and vectors, against
+// the single operations.
+void RunArraysOneMatrix() {
+  Random r;
+  const Matrix4 m = r.AnyMatrix4();
+  std::vector<Vector3> p;
+  std::vector<Vector4> v;
+  for (int i = 0; i < kCases; ++i) {
+    p.push_back(r.AnyVector3());
+    v.push_back(r.AnyVector4());
+  }
+  std::vector<Vector3> out(p.size()), points, directions;
+  std::vector<Vector4> out4(v.size()), vectors;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    points.push_back(m.TransformPoint(p[i]));
+    directions.push_back(m.TransformDirection(p[i]));
+    vectors.push_back(m * v[i]);
+  }
+  PrintArrays("Arrays::TransformPoints", TransformPoints(m, p, out), out,
+              points);
+  PrintArrays("Arrays::TransformDirections", TransformDirections(m, p, out),
+              out, directions);
+  PrintArrays("Arrays::Matrix4*Vector4s", geometry::Multiply(m, v, out4), out4,
+              vectors);
+}
+
 void ArrayOperations() {
   const auto multiply = [](auto a, auto b, auto out) {
     return geometry::Multiply(a, b, out);
@@ -369,6 +436,7 @@ void ArrayOperations() {
       "Arrays::ToMatrix", &Random::AnyQuaternion, &Random::AnyQuaternion,
       [](auto q, auto, auto out) { return geometry::ToMatrix(q, out); },
       [](const Quaternion& q, const Quaternion&) { return q.ToMatrix(); });
+  RunArraysOneMatrix();
 }
 
 // Whether p * q + r rounds to a different float when the product is fused
@@ -489,6 +557,55 @@ void VectorOperations() {
     Vector4 v = r.AnyVector4();
     d.Add(v.Normalize());
   });
+  Run("Vector2::operator-()",
+      [](Random& r, Digest& d) { d.Add(-r.AnyVector2()); });
+  RunBinary("Vector2::operator*(float)", &Random::AnyVector2, &Random::Mixed,
+            std::multiplies<>());
+  RunBinary("Vector2::operator/", &Random::AnyVector2, &Random::Mixed,
+            std::divides<>());
+  RunBinary("Vector2::Dot", &Random::AnyVector2, &Random::AnyVector2,
+            [](const Vector2& a, const Vector2& b) { return a.Dot(b); });
+  RunEquality("Vector2::operator==", &Random::AnyVector2);
+  RunBinary("Vector4::operator+", &Random::AnyVector4, &Random::AnyVector4,
+            std::plus<>());
+  RunBinary("Vector4::operator-", &Random::AnyVector4, &Random::AnyVector4,
+            std::minus<>());
+  Run("Vector4::operator-()",
+      [](Random& r, Digest& d) { d.Add(-r.AnyVector4()); });
+  RunBinary("Vector4::operator*(float)", &Random::AnyVector4, &Random::Mixed,
+            std::multiplies<>());
+  RunBinary("Vector4::operator/", &Random::AnyVector4, &Random::Mixed,
+            std::divides<>());
+  Run("Vector4::operator+= -= *=", [](Random& r, Digest& d) {
+    Vector4 v = r.AnyVector4();
+    const Vector4 a = r.AnyVector4(), b = r.AnyVector4();
+    const float s = r.Mixed();
+    d.Add(v += a);
+    d.Add(v -= b);
+    d.Add(v *= s);
+  });
+  RunBinary("Vector4::Dot", &Random::AnyVector4, &Random::AnyVector4,
+            [](const Vector4& a, const Vector4& b) { return a.Dot(b); });
+  RunEquality("Vector4::operator==", &Random::AnyVector4);
+  Run("Vector3::ExactLength", [](Random& r, Digest& d) {
+    const Vector3 v = r.Below(8) == 0 ? Vector3() : r.AnyVector3();
+    d.Add(v.ExactLength());
+  });
+  Run("Vector3::ExactUnit", [](Random& r, Digest& d) {
+    const Vector3 v = r.Below(8) == 0 ? Vector3() : r.AnyVector3();
+    d.Add(v.ExactUnit());
+  });
+  RunBinary("Distance", &Random::AnyVector3, &Random::AnyVector3,
+            [](const Vector3& a, const Vector3& b) { return Distance(a, b); });
+  Run("Lerp", [](Random& r, Digest& d) {
+    const Vector2 a2 = r.AnyVector2(), b2 = r.AnyVector2();
+    const Vector3 a3 = r.AnyVector3(), b3 = r.AnyVector3();
+    const Vector4 a4 = r.AnyVector4(), b4 = r.AnyVector4();
+    const float t = r.Parameter();
+    d.Add(Lerp(a2, b2, t));
+    d.Add(Lerp(a3, b3, t));
+    d.Add(Lerp(a4, b4, t));
+  });
 }
 
 void QuaternionOperations() {
@@ -563,6 +680,41 @@ void QuaternionOperations() {
     Quaternion result;
     geometry::Slerp(from, to, r.Parameter(), result);
     d.Add(result);
+  });
+  Run("Quaternion::FromAxisAngle", [](Random& r, Digest& d) {
+    const float angle = r.Coin() ? r.Moderate() * 3.0f : r.Any();
+    const Vector3 axis = r.Below(8) == 0 ? Vector3()
+                         : r.Coin()      ? r.UnitAxis()
+                                         : r.AnyVector3();
+    d.Add(Quaternion::FromAxisAngle(angle, axis));
+  });
+  Run("Quaternion::Turn", [](Random& r, Digest& d) {
+    const Quaternion q = r.Coin() ? r.UnitQuaternion() : r.AnyQuaternion();
+    d.Add(q.Turn(r.AnyVector3()));
+  });
+  RunBinary("Quaternion::Dot", &Random::AnyQuaternion, &Random::AnyQuaternion,
+            [](const Quaternion& a, const Quaternion& b) { return a.Dot(b); });
+  Run("Quaternion::Conjugated -()", [](Random& r, Digest& d) {
+    const Quaternion q = r.AnyQuaternion();
+    d.Add(q.Conjugated());
+    d.Add(-q);
+  });
+  Run("Quaternion::Inverse", [](Random& r, Digest& d) {
+    const Quaternion q = r.Below(8) == 0 ? Quaternion(0, 0, 0, 0)
+                         : r.Coin()      ? r.UnitQuaternion()
+                                         : r.AnyQuaternion();
+    d.Add(q.Inverse());
+  });
+  RunEquality("Quaternion::operator==", &Random::AnyQuaternion);
+  Run("ShortestSlerp", [](Random& r, Digest& d) {
+    const Quaternion from = r.UnitQuaternion();
+    const Quaternion to = r.Coin() ? r.UnitQuaternion() : r.AnyQuaternion();
+    d.Add(ShortestSlerp(from, to, r.Parameter()));
+  });
+  Run("Nlerp", [](Random& r, Digest& d) {
+    const Quaternion from = r.Coin() ? r.UnitQuaternion() : r.AnyQuaternion();
+    const Quaternion to = r.Coin() ? r.UnitQuaternion() : r.AnyQuaternion();
+    d.Add(Nlerp(from, to, r.Parameter()));
   });
 }
 
@@ -644,6 +796,36 @@ void MatrixOperations() {
             [](const auto& a, const auto& b) { return a.Multiply(b); });
   RunBinary("Matrix4::PreMultiply", &Random::AnyMatrix4, &Random::AnyMatrix4,
             [](const auto& a, const auto& b) { return a.PreMultiply(b); });
+  Run("Matrix3::Determinant",
+      [](Random& r, Digest& d) { d.Add(r.InvertibleOrNot3().Determinant()); });
+  Run("Matrix3::Inverse",
+      [](Random& r, Digest& d) { d.Add(r.InvertibleOrNot3().Inverse()); });
+  Run("Matrix4::Determinant",
+      [](Random& r, Digest& d) { d.Add(r.InvertibleOrNot4().Determinant()); });
+  Run("Matrix4::Inverse",
+      [](Random& r, Digest& d) { d.Add(r.InvertibleOrNot4().Inverse()); });
+  Run("Matrix3/Matrix4::Rotation", [](Random& r, Digest& d) {
+    const Quaternion q = r.Coin() ? r.UnitQuaternion() : r.AnyQuaternion();
+    d.Add(Matrix3::Rotation(q));
+    d.Add(Matrix4::Rotation(q));
+  });
+  Run("Matrix4::LookAt", [](Random& r, Digest& d) {
+    const Vector3 eye = r.AnyVector3();
+    const Vector3 target = r.Below(8) == 0 ? eye : r.AnyVector3();
+    const Vector3 up = r.Below(8) == 0 ? target - eye
+                       : r.Coin()      ? r.UnitAxis()
+                                       : r.AnyVector3();
+    d.Add(Matrix4::LookAt(eye, target, up));
+  });
+  RunBinary(
+      "Matrix4::TransformPoint", &Random::AnyMatrix4, &Random::AnyVector3,
+      [](const Matrix4& m, const Vector3& p) { return m.TransformPoint(p); });
+  RunBinary("Matrix4::TransformDirection", &Random::AnyMatrix4,
+            &Random::AnyVector3, [](const Matrix4& m, const Vector3& p) {
+              return m.TransformDirection(p);
+            });
+  RunEquality("Matrix3::operator==", &Random::AnyMatrix3);
+  RunEquality("Matrix4::operator==", &Random::AnyMatrix4);
 }
 
 void RotateVectorOperations() {
