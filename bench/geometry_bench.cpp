@@ -508,6 +508,124 @@ GEOMETRY_BATCH_BENCH(Normalize3, auto v = Make<geometry::Vector3>([](int i) {
                      std::vector<geometry::Vector3> out(kItems);
                      Escape(v, out), out = v; geometry::Normalize(out));
 
+// Inverses, determinants, look-at and axis-angle quaternions, one at a
+// time.
+GEOMETRY_BENCH(Inverse4, geometry, auto a = Make<geometry::Matrix4>([](int i) {
+                                     return In().M4(i);
+                                   });
+               std::vector<geometry::Matrix4> out(kItems);
+               Escape(a, out), out[i] = a[i].Inverse());
+GEOMETRY_BENCH(Inverse4, glm, auto a = Make<glm::mat4>([](int i) {
+                                return ToGlm(In().M4(i));
+                              });
+               std::vector<glm::mat4> out(kItems);
+               Escape(a, out), out[i] = glm::inverse(a[i]));
+GEOMETRY_BENCH(Inverse4, eigen, auto a = Make<Eigen::Matrix4f>([](int i) {
+                                  return ToEigen(In().M4(i));
+                                });
+               std::vector<Eigen::Matrix4f> out(kItems);
+               Escape(a, out), out[i] = a[i].inverse());
+GEOMETRY_BENCH(Inverse3, geometry, auto a = Make<geometry::Matrix3>([](int i) {
+                                     return In().M3(i);
+                                   });
+               std::vector<geometry::Matrix3> out(kItems);
+               Escape(a, out), out[i] = a[i].Inverse());
+GEOMETRY_BENCH(Inverse3, glm, auto a = Make<glm::mat3>([](int i) {
+                                return ToGlm(In().M3(i));
+                              });
+               std::vector<glm::mat3> out(kItems);
+               Escape(a, out), out[i] = glm::inverse(a[i]));
+GEOMETRY_BENCH(Inverse3, eigen, auto a = Make<Eigen::Matrix3f>([](int i) {
+                                  return ToEigen(In().M3(i));
+                                });
+               std::vector<Eigen::Matrix3f> out(kItems);
+               Escape(a, out), out[i] = a[i].inverse());
+GEOMETRY_BENCH(Determinant4, geometry,
+               auto a = Make<geometry::Matrix4>([](int i) {
+                 return In().M4(i);
+               });
+               std::vector<float> out(kItems);
+               Escape(a, out), out[i] = a[i].Determinant());
+GEOMETRY_BENCH(Determinant4, glm, auto a = Make<glm::mat4>([](int i) {
+                                    return ToGlm(In().M4(i));
+                                  });
+               std::vector<float> out(kItems);
+               Escape(a, out), out[i] = glm::determinant(a[i]));
+GEOMETRY_BENCH(Determinant4, eigen, auto a = Make<Eigen::Matrix4f>([](int i) {
+                                      return ToEigen(In().M4(i));
+                                    });
+               std::vector<float> out(kItems);
+               Escape(a, out), out[i] = a[i].determinant());
+GEOMETRY_BENCH(
+    LookAt, geometry,
+    auto eye = Make<geometry::Vector3>([](int i) { return In().V3(i); });
+    auto target = Make<geometry::Vector3>([](int i) { return In().V3(i, 3); });
+    auto up = Make<geometry::Vector3>([](int i) { return In().V3(i, 6); });
+    std::vector<geometry::Matrix4> out(kItems);
+    Escape(eye, target, up, out),
+    out[i] = geometry::Matrix4::LookAt(eye[i], target[i], up[i]));
+GEOMETRY_BENCH(
+    LookAt, glm,
+    auto eye = Make<glm::vec3>([](int i) { return ToGlm(In().V3(i)); });
+    auto target = Make<glm::vec3>([](int i) { return ToGlm(In().V3(i, 3)); });
+    auto up = Make<glm::vec3>([](int i) { return ToGlm(In().V3(i, 6)); });
+    std::vector<glm::mat4> out(kItems);
+    Escape(eye, target, up, out),
+    out[i] = glm::lookAtRH(eye[i], target[i], up[i]));
+GEOMETRY_BENCH(QuatFromAxisAngle, geometry,
+               auto axis = Make<geometry::Vector3>([](int i) {
+                 return In().V3(i, 3).ExactUnit();
+               });
+               const std::vector<float>& angle = Angles();
+               std::vector<geometry::Quaternion> out(kItems);
+               Escape(angle, axis, out),
+               out[i] = geometry::Quaternion::FromAxisAngle(angle[i], axis[i]));
+GEOMETRY_BENCH(QuatFromAxisAngle, glm,
+               auto axis = Make<glm::vec3>([](int i) {
+                 return ToGlm(In().V3(i, 3).ExactUnit());
+               });
+               const std::vector<float>& angle = Angles();
+               std::vector<glm::quat> out(kItems);
+               Escape(angle, axis, out),
+               out[i] = glm::angleAxis(angle[i], axis[i]));
+GEOMETRY_BENCH(QuatFromAxisAngle, eigen,
+               auto axis = Make<Eigen::Vector3f>([](int i) {
+                 return ToEigen(In().V3(i, 3).ExactUnit());
+               });
+               const std::vector<float>& angle = Angles();
+               std::vector<Eigen::Quaternionf> out(kItems);
+               Escape(angle, axis, out),
+               out[i] = Eigen::Quaternionf(Eigen::AngleAxisf(angle[i],
+                                                             axis[i])));
+
+// One matrix over 1024 points.
+GEOMETRY_BENCH(TransformPoints, geometry_single,
+               const geometry::Matrix4 m = In().M4(0);
+               auto p = Make<geometry::Vector3>([](int i) {
+                 return In().V3(i);
+               });
+               std::vector<geometry::Vector3> out(kItems);
+               Escape(p, out), out[i] = m.TransformPoint(p[i]));
+GEOMETRY_BENCH(TransformPoints, glm, const glm::mat4 m = ToGlm(In().M4(0));
+               auto p = Make<glm::vec3>([](int i) {
+                 return ToGlm(In().V3(i));
+               });
+               std::vector<glm::vec3> out(kItems);
+               Escape(p, out), out[i] = glm::vec3(m * glm::vec4(p[i], 1.0f)));
+GEOMETRY_BENCH(TransformPoints, eigen,
+               const Eigen::Matrix4f m = ToEigen(In().M4(0));
+               auto p = Make<Eigen::Vector3f>([](int i) {
+                 return ToEigen(In().V3(i));
+               });
+               std::vector<Eigen::Vector3f> out(kItems);
+               Escape(p, out), out[i] = (m * p[i].homogeneous()).head<3>());
+GEOMETRY_BATCH_BENCH(
+    TransformPoints, const geometry::Matrix4 m = In().M4(0);
+    auto p = Make<geometry::Vector3>([](int i) { return In().V3(i); });
+    std::vector<geometry::Vector3> out(kItems);
+    Escape(p, out),
+    benchmark::DoNotOptimize(geometry::TransformPoints(m, p, out)));
+
 GEOMETRY_BATCH_BENCH(
     M4xM4, auto a = Make<geometry::Matrix4>([](int i) { return In().M4(i); });
     auto b = Make<geometry::Matrix4>([](int i) { return In().M4(i, 5); });

@@ -38,7 +38,9 @@ def run(benchmark_filter):
 
 order = ["M4xM4", "M4xV4", "M3xM3", "M3xV3", "QxQ", "QuatToMatrix",
          "QuatRotate", "Slerp", "Normalize3", "Length3", "Cross", "Dot3",
-         "Perspective", "Orthonormalize3", "Transpose4"]
+         "Perspective", "Orthonormalize3", "Transpose4", "Inverse4",
+         "Inverse3", "Determinant4", "LookAt", "QuatFromAxisAngle",
+         "TransformPoints"]
 libraries = ("geometry", "geometry_single", "glm", "eigen")
 ratios_of = (("geometry", "glm"), ("geometry_single", "glm"),
              ("geometry", "eigen"))
