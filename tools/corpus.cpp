@@ -962,6 +962,30 @@ void GroupingWitnesses() {
                  const Vector3 v = r.NextVector3();
                  d.Add(q * v);
                });
+  RunWitnesses("Vector4::Dot/grouping", w::kFourTermDot, [](Row& r, Digest& d) {
+    const Vector4 a = r.NextVector4();
+    const Vector4 b = r.NextVector4();
+    d.Add(a.Dot(b));
+  });
+  RunWitnesses("Quaternion::Dot/grouping", w::kFourTermDot,
+               [](Row& r, Digest& d) {
+                 const Quaternion a = r.NextQuaternion();
+                 const Quaternion b = r.NextQuaternion();
+                 d.Add(a.Dot(b));
+               });
+  RunWitnesses(
+      "Matrix3::Determinant/grouping", w::kMatrix3Determinant,
+      [](Row& r, Digest& d) { d.Add(r.NextMatrix<Matrix3>().Determinant()); });
+  RunWitnesses(
+      "Matrix3::Inverse/grouping", w::kMatrix3Determinant,
+      [](Row& r, Digest& d) { d.Add(r.NextMatrix<Matrix3>().Inverse()); });
+  // Rotate's witnesses, through the quaternion it builds and turns with.
+  RunWitnesses("Quaternion::Turn/grouping", w::kRotate, [](Row& r, Digest& d) {
+    const float angle = r.Next();
+    const Vector3 axis = r.NextVector3();
+    const Vector3 v = r.NextVector3();
+    d.Add(Quaternion::FromAxisAngle(angle, axis).Turn(v));
+  });
   RunWitnesses("Quaternion::Rotate/grouping", w::kRotate,
                [](Row& r, Digest& d) {
                  const float angle = r.Next();
@@ -977,6 +1001,12 @@ void GroupingWitnesses() {
     Quaternion result;
     geometry::Slerp(from, to, t, result);
     d.Add(result);
+  });
+  RunWitnesses("ShortestSlerp/grouping", w::kSlerp, [](Row& r, Digest& d) {
+    const Quaternion from = r.NextQuaternion();
+    const Quaternion to = r.NextQuaternion();
+    const float t = r.Next();
+    d.Add(ShortestSlerp(from, to, t));
   });
   RunWitnesses("Matrix3::operator*(Vector3)/grouping", w::kMatrix3TimesVector,
                [](Row& r, Digest& d) {

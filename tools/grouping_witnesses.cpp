@@ -709,6 +709,85 @@ Table SlerpWitnesses() {
       });
 }
 
+// Vector4::Dot and Quaternion::Dot, four terms left to right: one factor
+// carries the terms, the other powers of two.
+Table FourTermDotWitnesses() {
+  return Search(
+      "kFourTermDot",
+      "a.x, a.y, a.z, a.w, b.x, b.y, b.z, b.w: a.Dot(b) (and the quaternions "
+      "(w, x, y, z) of the same floats)",
+      6, 21, [](Random& r, int) {
+        const auto t = SeparatingTerms(r, kLeftToRight4, 4);
+        const int k = r.Below(5) - 2;
+        const float p = std::ldexp(1.0f, k);
+        Vector4 a(F(std::ldexp(t[0], -k)), F(std::ldexp(t[1], -k)),
+                  F(std::ldexp(t[2], -k)), F(std::ldexp(t[3], -k)));
+        Vector4 b(p, p, p, p);
+        if (r.Coin()) std::swap(a, b);
+        Candidate c{{a.x, a.y, a.z, a.w, b.x, b.y, b.z, b.w}, {a.Dot(b)}, {}};
+        const Quaternion qa(a.x, a.y, a.z, a.w), qb(b.x, b.y, b.z, b.w);
+        if (Bits(qa.Dot(qb)) != Bits(c.results[0])) return Candidate{};
+        c.claims.push_back(Element("Vector4::Dot, Quaternion::Dot",
+                                   kLeftToRight4,
+                                   {W(a.x) * W(b.x), W(a.y) * W(b.y),
+                                    W(a.z) * W(b.z), W(a.w) * W(b.w)},
+                                   c.results, 0));
+        return c;
+      });
+}
+
+// The inverse of a 3x3 matrix from its cofactors (each a float) and a given
+// determinant: element 3i + j is cofactor (j, i) over it.
+Results InverseWithDeterminant(const Matrix3& m, float d) {
+  const auto cofactor = [&m](int p, int q, int r, int s) {
+    return Narrow(W(m.m[p]) * W(m.m[q]) - W(m.m[r]) * W(m.m[s]));
+  };
+  const float c[3][3] = {
+      {cofactor(4, 8, 5, 7), cofactor(5, 6, 3, 8), cofactor(3, 7, 4, 6)},
+      {cofactor(2, 7, 1, 8), cofactor(0, 8, 2, 6), cofactor(1, 6, 0, 7)},
+      {cofactor(1, 5, 2, 4), cofactor(2, 3, 0, 5), cofactor(0, 4, 1, 3)}};
+  Results r = {d};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) r.push_back(Narrow(W(c[j][i]) / W(d)));
+  }
+  return r;
+}
+
+// Matrix3::Determinant, (m0 C00 + m1 C01) + m2 C02, and the inverse that
+// divides by it: group 0 carries the terms, groups 1 and 2 make every
+// cofactor of group 0 the same power of two (their cross product is
+// (1, 1, 1), scaled).
+Table Matrix3DeterminantWitnesses() {
+  return Search(
+      "kMatrix3Determinant", "m[0..8]: m.Determinant() and m.Inverse()", 6, 22,
+      [](Random& r, int) {
+        const auto t = SeparatingTerms(r, kLeftToRight3, 3);
+        const int k = r.Below(5) - 2;
+        const float p = std::ldexp(1.0f, k);
+        const float q = r.Coin() ? 1.0f : -1.0f;
+        Matrix3 m{{F(std::ldexp(t[0], -2 * k) * q),
+                   F(std::ldexp(t[1], -2 * k) * q),
+                   F(std::ldexp(t[2], -2 * k) * q), p, -p, 0, 0, p, -p}};
+        if (q < 0) {
+          // Groups 1 and 2 exchanged: every cofactor changes its sign.
+          for (int i = 3; i < 6; ++i) std::swap(m.m[i], m.m[i + 3]);
+        }
+        Candidate c{Results(m.m, m.m + 9), {m.Determinant()}, {}};
+        for (float x : Of(m.Inverse())) c.results.push_back(x);
+        if (!Same(InverseWithDeterminant(m, c.results[0]), c.results))
+          return Candidate{};
+        const float c00 = Narrow(W(m.m[4]) * W(m.m[8]) - W(m.m[5]) * W(m.m[7]));
+        const float c01 = Narrow(W(m.m[5]) * W(m.m[6]) - W(m.m[3]) * W(m.m[8]));
+        const float c02 = Narrow(W(m.m[3]) * W(m.m[7]) - W(m.m[4]) * W(m.m[6]));
+        c.claims.push_back(
+            {"Matrix3::Determinant (Inverse)",
+             kLeftToRight3,
+             {W(m.m[0]) * W(c00), W(m.m[1]) * W(c01), W(m.m[2]) * W(c02)},
+             [m](float d) { return InverseWithDeterminant(m, d); }});
+        return c;
+      });
+}
+
 // A matrix of n x n floats, of which group k (n consecutive elements) or the
 // k-th element of every group carries witness terms, the rest ones.
 template <int n>
@@ -1076,6 +1155,8 @@ int main(int argc, char** argv) {
           "Matrix4::operator*(Matrix4)", 14),
       OrthonormalizeWitnesses(),
       RotateVectorWitnesses(),
+      FourTermDotWitnesses(),
+      Matrix3DeterminantWitnesses(),
   };
   int incomplete = 0;
   for (const auto& [sum, t] : tallies) {
