@@ -209,29 +209,60 @@ bool Matrix3::operator==(const Matrix3& other) const {
 namespace {
 
 // The 2x2 minors of rows 0 and 1 (s0 to s5) and of rows 2 and 3 (c0 to c5),
-// each rounded to float, in one array: k[0..5] = s0..s5, k[6..11] = c0..c5.
+// each rounded to float: s[i] and c[i].
 struct Minors {
-  float k[12];
+  float s[6], c[6];
 };
 
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+// Two lanes run the same formula side by side, without changing one of its
+// steps: lane 0 on rows 0 and 1, lane 1 on rows 2 and 3 (minors), or on two
+// elements of the inverse. Every product is of two floats, exact in double.
+using detail::Doubles2;
+using detail::Floats2;
+
+GEOMETRY_ALWAYS_INLINE inline Doubles2 Lanes(float a, float b) {
+  return Doubles2{Wide(a), Wide(b)};
+}
+
+// The floats of both lanes, each rounded once and kept.
+GEOMETRY_ALWAYS_INLINE inline Floats2 RoundedLanes(Doubles2 d) {
+  return detail::Kept::Held(__builtin_convertvector(d, Floats2));
+}
+#endif
+
 Minors MinorsOf(const float* m) {
-  // a_rc = m[4r + c]; the minor of columns (i, j) of rows (r, r + 1).
-  const auto minor = [m](int r, int i, int j) {
-    return Rounded(Wide(m[4 * r + i]) * Wide(m[4 * r + 4 + j]) -
-                   Wide(m[4 * r + 4 + i]) * Wide(m[4 * r + j]));
-  };
-  return {{minor(0, 0, 1), minor(0, 0, 2), minor(0, 0, 3), minor(0, 1, 2),
-           minor(0, 1, 3), minor(0, 2, 3), minor(2, 0, 1), minor(2, 0, 2),
-           minor(2, 0, 3), minor(2, 1, 2), minor(2, 1, 3), minor(2, 2, 3)}};
+  // a_rc = m[4r + c]; the minor of columns (i, j) of rows (r, r + 1) is
+  // a_ri a_(r+1)j - a_(r+1)i a_rj.
+  static constexpr int kColumns[6][2] = {{0, 1}, {0, 2}, {0, 3},
+                                         {1, 2}, {1, 3}, {2, 3}};
+  Minors n;
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  for (int k = 0; k < 6; ++k) {
+    const int i = kColumns[k][0], j = kColumns[k][1];
+    const Floats2 f =
+        RoundedLanes(Lanes(m[i], m[8 + i]) * Lanes(m[4 + j], m[12 + j]) -
+                     Lanes(m[4 + i], m[12 + i]) * Lanes(m[j], m[8 + j]));
+    n.s[k] = f[0];
+    n.c[k] = f[1];
+  }
+#else
+  for (int k = 0; k < 6; ++k) {
+    const int i = kColumns[k][0], j = kColumns[k][1];
+    n.s[k] = Rounded(Wide(m[i]) * Wide(m[4 + j]) - Wide(m[4 + i]) * Wide(m[j]));
+    n.c[k] = Rounded(Wide(m[8 + i]) * Wide(m[12 + j]) -
+                     Wide(m[12 + i]) * Wide(m[8 + j]));
+  }
+#endif
+  return n;
 }
 
 float DeterminantOf(const Minors& n) {
-  const float* k = n.k;
-  const auto w = [k](int i) { return Wide(k[i]); };
-  return Rounded(
-      ((((w(0) * w(11) - w(1) * w(10)) + w(2) * w(9)) + w(3) * w(8)) -
-       w(4) * w(7)) +
-      w(5) * w(6));
+  const auto s = [&n](int i) { return Wide(n.s[i]); };
+  const auto c = [&n](int i) { return Wide(n.c[i]); };
+  return Rounded(((((s(0) * c(5) - s(1) * c(4)) + s(2) * c(3)) + s(3) * c(2)) -
+                  s(4) * c(1)) +
+                 s(5) * c(0));
 }
 
 }  // namespace
@@ -239,47 +270,65 @@ float DeterminantOf(const Minors& n) {
 float Matrix4::Determinant() const { return DeterminantOf(MinorsOf(m)); }
 
 Matrix4 Matrix4::Inverse() const {
-  // Element (r, c) of the inverse is sign ((p - q) + u) / d; each product is
-  // of element a_rc = m[4r + c] of this matrix and minor k (0..5 for s0..s5,
-  // 6..11 for c0..c5).
-  struct Product {
-    int element, minor;
+  // Element (r, c) of the inverse is sign ((p - q) + u) / d, with d the
+  // determinant. For columns c = 0 and 1 of row r, p, q and u are the
+  // elements a_1i, a_1j, a_1k (c = 0) or a_0i, a_0j, a_0k (c = 1) times the
+  // minors c_x, c_y, c_z; for columns 2 and 3, a_3i.. (c = 2) or a_2i..
+  // (c = 3) times s_x, s_y, s_z; the sign is + for (r, c) with r + c even:
+  //
+  //   r   i j k   x y z
+  //   0   1 2 3   5 4 3
+  //   1   0 2 3   5 2 1
+  //   2   0 1 3   4 2 0
+  //   3   0 1 2   3 1 0
+  //
+  // (the cofactors of GLM's inverse; c5 pairs with a11 in element (0, 0)).
+  struct Row {
+    int i, j, k, x, y, z;
   };
-  struct Entry {
-    double sign;
-    Product p, q, u;
-  };
-  static constexpr int s0 = 0, s1 = 1, s2 = 2, s3 = 3, s4 = 4, s5 = 5;
-  static constexpr int c0 = 6, c1 = 7, c2 = 8, c3 = 9, c4 = 10, c5 = 11;
-  static constexpr Entry kEntries[16] = {
-      {+1, {5, c5}, {6, c4}, {7, c3}},     // (0, 0): a11, a12, a13
-      {-1, {1, c5}, {2, c4}, {3, c3}},     // (0, 1): a01, a02, a03
-      {+1, {13, s5}, {14, s4}, {15, s3}},  // (0, 2): a31, a32, a33
-      {-1, {9, s5}, {10, s4}, {11, s3}},   // (0, 3): a21, a22, a23
-      {-1, {4, c5}, {6, c2}, {7, c1}},     // (1, 0): a10, a12, a13
-      {+1, {0, c5}, {2, c2}, {3, c1}},     // (1, 1): a00, a02, a03
-      {-1, {12, s5}, {14, s2}, {15, s1}},  // (1, 2): a30, a32, a33
-      {+1, {8, s5}, {10, s2}, {11, s1}},   // (1, 3): a20, a22, a23
-      {+1, {4, c4}, {5, c2}, {7, c0}},     // (2, 0): a10, a11, a13
-      {-1, {0, c4}, {1, c2}, {3, c0}},     // (2, 1): a00, a01, a03
-      {+1, {12, s4}, {13, s2}, {15, s0}},  // (2, 2): a30, a31, a33
-      {-1, {8, s4}, {9, s2}, {11, s0}},    // (2, 3): a20, a21, a23
-      {-1, {4, c3}, {5, c1}, {6, c0}},     // (3, 0): a10, a11, a12
-      {+1, {0, c3}, {1, c1}, {2, c0}},     // (3, 1): a00, a01, a02
-      {-1, {12, s3}, {13, s1}, {14, s0}},  // (3, 2): a30, a31, a32
-      {+1, {8, s3}, {9, s1}, {10, s0}}};   // (3, 3): a20, a21, a22
+  static constexpr Row kRows[4] = {{1, 2, 3, 5, 4, 3},
+                                   {0, 2, 3, 5, 2, 1},
+                                   {0, 1, 3, 4, 2, 0},
+                                   {0, 1, 2, 3, 1, 0}};
   const Minors n = MinorsOf(m);
-  const double d = Wide(DeterminantOf(n));
-  const auto product = [&](Product x) {
-    return Wide(m[x.element]) * Wide(n.k[x.minor]);
-  };
+  const float d = DeterminantOf(n);
   Matrix4 r;
-  for (int i = 0; i < 16; ++i) {
-    const Entry& e = kEntries[i];
-    // The sign is exact: it gives the same float before or after dividing.
-    r.m[i] =
-        Rounded((e.sign * ((product(e.p) - product(e.q)) + product(e.u))) / d);
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  // Elements (r, 0) and (r, 1) in two lanes, then (r, 2) and (r, 3). The
+  // sign is exact: it gives the same float before or after dividing.
+  const Doubles2 divisor = {Wide(d), Wide(d)};
+  for (int row = 0; row < 4; ++row) {
+    const Row& e = kRows[row];
+    const double first = row % 2 == 0 ? 1.0 : -1.0;
+    const Doubles2 sign = {first, -first};
+    for (int half = 0; half < 2; ++half) {
+      // Rows 1 and 0 of this matrix with the c minors, or 3 and 2 with the s.
+      const float* a = m + 8 * half + 4;
+      const float* b = m + 8 * half;
+      const float* k = half == 0 ? n.c : n.s;
+      const Doubles2 p = Lanes(a[e.i], b[e.i]) * Lanes(k[e.x], k[e.x]);
+      const Doubles2 q = Lanes(a[e.j], b[e.j]) * Lanes(k[e.y], k[e.y]);
+      const Doubles2 u = Lanes(a[e.k], b[e.k]) * Lanes(k[e.z], k[e.z]);
+      const Floats2 f = RoundedLanes((sign * ((p - q) + u)) / divisor);
+      r.m[4 * row + 2 * half] = f[0];
+      r.m[4 * row + 2 * half + 1] = f[1];
+    }
   }
+#else
+  const double divisor = Wide(d);
+  for (int row = 0; row < 4; ++row) {
+    const Row& e = kRows[row];
+    for (int c = 0; c < 4; ++c) {
+      const float* a = m + 4 * (c < 2 ? 1 - c : 5 - c);
+      const float* k = c < 2 ? n.c : n.s;
+      const double sign = (row + c) % 2 == 0 ? 1.0 : -1.0;
+      const double p = Wide(a[e.i]) * Wide(k[e.x]);
+      const double q = Wide(a[e.j]) * Wide(k[e.y]);
+      const double u = Wide(a[e.k]) * Wide(k[e.z]);
+      r.m[4 * row + c] = Rounded((sign * ((p - q) + u)) / divisor);
+    }
+  }
+#endif
   return r;
 }
 
