@@ -69,13 +69,16 @@ struct Rounding {
   float value;
   bool certain;
 };
-template <typename Store>
-GEOMETRY_ALWAYS_INLINE inline Rounding CertainRounding(double y) {
+GEOMETRY_ALWAYS_INLINE inline bool IsCertain(double y) {
   const std::uint64_t bits = BitCast<std::uint64_t>(y);
   const std::uint64_t exponent = (bits >> 52) & 0x7FFu;
   const bool far_from_tie = ((bits - 0x0FFFF000u) & 0x1FFFFFFFu) >= 0x2000u;
   const bool normal = exponent - 897u <= 253u;  // 2^-126 <= |y| < 2^128
-  return {Store::Rounded(y), static_cast<bool>(far_from_tie & normal)};
+  return far_from_tie & normal;
+}
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline Rounding CertainRounding(double y) {
+  return {Store::Rounded(y), IsCertain(y)};
 }
 
 // The rounding of y = sin(r + quadrant * pi / 2) = scale (1 + u P(u)),
@@ -114,10 +117,10 @@ GEOMETRY_ALWAYS_INLINE inline void SineCosineRoundings(double r,
 }
 
 // The same for arguments side by side in vector lanes: both polynomials and
-// each lane's choices made by masks, so that a loop of it vectorises.
-template <typename Store>
-GEOMETRY_ALWAYS_INLINE inline Rounding LaneSineRounding(
-    double r, std::uint64_t quadrant) {
+// each lane's choices made by masks, so that a loop of it vectorises; the
+// value y, whose rounding IsCertain tells.
+GEOMETRY_ALWAYS_INLINE inline double LaneSine(double r,
+                                              std::uint64_t quadrant) {
   const double u = r * r;
   const std::uint64_t s = BitCast<std::uint64_t>(
       SineCosinePolynomial(u, kSineCosinePolynomials[0]));
@@ -128,7 +131,7 @@ GEOMETRY_ALWAYS_INLINE inline Rounding LaneSineRounding(
                                         (BitCast<std::uint64_t>(1.0) & odd)) ^
                                        ((quadrant & 2u) << 62));
   const double p = BitCast<double>((c & odd) | (s & ~odd));
-  return CertainRounding<Store>(scale * (u * p + 1.0));
+  return scale * (u * p + 1.0);
 }
 
 // out[i] = the float of sin(x[i] + quarter_turns * pi / 2), for the first n
@@ -139,22 +142,24 @@ template <unsigned quarter_turns, typename Store, std::size_t block>
 GEOMETRY_ALWAYS_INLINE inline void ShiftedSines(const float (&x)[block],
                                                 float (&out)[block],
                                                 std::size_t n) {
-  Rounding rounding[block];
+  float value[block];
+  std::uint32_t open[block];
   for (std::size_t i = 0; i < n; ++i) {
     // Lanes chosen by masks: an argument out of the range becomes 0 and its
-    // rounding uncertain.
+    // item stays open.
     const std::uint64_t bits = BitCast<std::uint64_t>(Wide(x[i]));
     const double a = BitCast<double>(bits & 0x7FFFFFFFFFFFFFFFu);
     const bool covered = (a >= kSmallestFastAngle) & (a <= kLargestFastAngle);
     const std::uint64_t lane = 0u - static_cast<std::uint64_t>(covered);
     const Reduction reduced =
         ReduceByHalfPi<quarter_turns>(BitCast<double>(bits & lane));
-    const Rounding y = LaneSineRounding<Store>(reduced.r, reduced.quadrant);
-    rounding[i] = {y.value, static_cast<bool>(y.certain & covered)};
+    const double y = LaneSine(reduced.r, reduced.quadrant);
+    value[i] = Store::Rounded(y);
+    open[i] = static_cast<std::uint32_t>(!(IsCertain(y) & covered));
   }
   for (std::size_t i = 0; i < n; ++i) {
-    out[i] = rounding[i].certain
-                 ? rounding[i].value
+    out[i] = open[i] == 0u
+                 ? value[i]
                  : (quarter_turns == 0 ? SingleSin(x[i]) : SingleCos(x[i]));
   }
 }
