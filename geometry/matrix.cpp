@@ -225,9 +225,14 @@ GEOMETRY_ALWAYS_INLINE inline Doubles2 Lanes(float a, float b) {
   return Doubles2{Wide(a), Wide(b)};
 }
 
-// The floats of both lanes, each rounded once and kept.
+// The floats of both lanes, each rounded once and kept (held as four
+// floats: not every compiler keeps a vector of two in a vector register).
 GEOMETRY_ALWAYS_INLINE inline Floats2 RoundedLanes(Doubles2 d) {
-  return detail::Kept::Held(__builtin_convertvector(d, Floats2));
+  typedef float Floats4 __attribute__((vector_size(16)));
+  const Floats2 f = __builtin_convertvector(d, Floats2);
+  const Floats4 held =
+      detail::Kept::Held(__builtin_shufflevector(f, f, 0, 1, 0, 1));
+  return __builtin_shufflevector(held, held, 0, 1);
 }
 #endif
 

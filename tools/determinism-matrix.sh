@@ -11,7 +11,8 @@
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-work=${1:-$root/build-matrix}
+# Absolute: the cells change directory, and wine needs an absolute prefix.
+work=$(realpath -m "${1:-$root/build-matrix}")
 golden_corpus=$root/tests/golden/corpus.txt
 golden_transcript=$root/tests/golden/transcript.txt
 jobs=$(nproc 2>/dev/null || echo 2)
