@@ -172,26 +172,35 @@ Matrix4 Matrix4::PreMultiply(const Matrix4& other) const {
   return other * *this;
 }
 
-float Matrix3::Determinant() const {
-  const float c00 = Rounded(Wide(m[4]) * Wide(m[8]) - Wide(m[5]) * Wide(m[7]));
-  const float c01 = Rounded(Wide(m[5]) * Wide(m[6]) - Wide(m[3]) * Wide(m[8]));
-  const float c02 = Rounded(Wide(m[3]) * Wide(m[7]) - Wide(m[4]) * Wide(m[6]));
+namespace {
+
+// The cofactor m[p] m[q] - m[r] m[s] of a 3x3 matrix, rounded to float.
+float Cofactor(const float* m, int p, int q, int r, int s) {
+  return Rounded(Wide(m[p]) * Wide(m[q]) - Wide(m[r]) * Wide(m[s]));
+}
+
+// (m0 C00 + m1 C01) + m2 C02 from group 0's cofactors.
+float DeterminantOf(const float* m, float c00, float c01, float c02) {
   return Rounded(LeftToRight(Wide(m[0]) * Wide(c00), Wide(m[1]) * Wide(c01),
                              Wide(m[2]) * Wide(c02)));
 }
 
+}  // namespace
+
+float Matrix3::Determinant() const {
+  return DeterminantOf(m, Cofactor(m, 4, 8, 5, 7), Cofactor(m, 5, 6, 3, 8),
+                       Cofactor(m, 3, 7, 4, 6));
+}
+
 Matrix3 Matrix3::Inverse() const {
-  // The cofactor of element 3r + c is c[r][c], each rounded to float.
-  const auto cofactor = [this](int p, int q, int r, int s) {
-    return Rounded(Wide(m[p]) * Wide(m[q]) - Wide(m[r]) * Wide(m[s]));
-  };
-  const float c[3][3] = {
-      {cofactor(4, 8, 5, 7), cofactor(5, 6, 3, 8), cofactor(3, 7, 4, 6)},
-      {cofactor(2, 7, 1, 8), cofactor(0, 8, 2, 6), cofactor(1, 6, 0, 7)},
-      {cofactor(1, 5, 2, 4), cofactor(2, 3, 0, 5), cofactor(0, 4, 1, 3)}};
-  const double d = Wide(Rounded(LeftToRight(Wide(m[0]) * Wide(c[0][0]),
-                                            Wide(m[1]) * Wide(c[0][1]),
-                                            Wide(m[2]) * Wide(c[0][2]))));
+  // The cofactor of element 3r + c is c[r][c].
+  const float c[3][3] = {{Cofactor(m, 4, 8, 5, 7), Cofactor(m, 5, 6, 3, 8),
+                          Cofactor(m, 3, 7, 4, 6)},
+                         {Cofactor(m, 2, 7, 1, 8), Cofactor(m, 0, 8, 2, 6),
+                          Cofactor(m, 1, 6, 0, 7)},
+                         {Cofactor(m, 1, 5, 2, 4), Cofactor(m, 2, 3, 0, 5),
+                          Cofactor(m, 0, 4, 1, 3)}};
+  const double d = Wide(DeterminantOf(m, c[0][0], c[0][1], c[0][2]));
   Matrix3 r;
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) r.m[3 * i + j] = Rounded(Wide(c[j][i]) / d);

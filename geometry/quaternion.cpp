@@ -12,9 +12,7 @@ Quaternion Quaternion::FromAxisAngle(float angle, const Vector3& axis) {
   const float h = detail::HalfAngle<Kept>(angle);
   float sine, cosine;
   detail::SingleSineAndCosine(h, sine, cosine);
-  return {cosine, Rounded(Wide(sine) * Wide(axis.x)),
-          Rounded(Wide(sine) * Wide(axis.y)),
-          Rounded(Wide(sine) * Wide(axis.z))};
+  return detail::AxisAngleOf<Kept>(cosine, sine, axis.x, axis.y, axis.z);
 }
 
 Vector3 Quaternion::Turn(const Vector3& v) const {

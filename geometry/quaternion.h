@@ -192,13 +192,20 @@ GEOMETRY_ALWAYS_INLINE inline Vector3 TurnedBy(const Quaternion& q,
   return {t.x, t.y, t.z};
 }
 
+// (c, s ax, s ay, s az), c and s the cosine and sine of the half angle.
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline Quaternion AxisAngleOf(float c, float s, float ax,
+                                                     float ay, float az) {
+  return {c, Store::Rounded(Wide(s) * Wide(ax)),
+          Store::Rounded(Wide(s) * Wide(ay)),
+          Store::Rounded(Wide(s) * Wide(az))};
+}
+
 template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline Vector3 Turned(float c, float s, float ax,
                                              float ay, float az,
                                              const Vector3& v, Quaternion& q) {
-  q = Quaternion(c, Store::Rounded(Wide(s) * Wide(ax)),
-                 Store::Rounded(Wide(s) * Wide(ay)),
-                 Store::Rounded(Wide(s) * Wide(az)));
+  q = AxisAngleOf<Store>(c, s, ax, ay, az);
   return TurnedBy<Store>(q, v);
 }
 

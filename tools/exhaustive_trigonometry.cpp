@@ -16,14 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "geometry/loops.h"
 #include "geometry/numeric.h"
 #include "geometry/trigonometry.h"
+#include "tools/all_patterns.h"
 
 namespace {
 
@@ -60,26 +59,12 @@ struct Tally {
   }
 };
 
-// Runs scan(begin, end, tally) over [0, 2^32) in pieces on every thread.
+// Runs scan(begin, end, stride, tally) over [0, 2^32) on every thread.
 template <typename Scan>
 Tally OverAllPatterns(std::uint64_t stride, Scan scan) {
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<Tally> tallies(threads);
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t) {
-    workers.emplace_back([&, t] {
-      const std::uint64_t total = 1ull << 32;
-      const std::uint64_t begin = total / threads * t;
-      const std::uint64_t end =
-          t + 1 == threads ? total : total / threads * (t + 1);
-      scan(begin - begin % stride, end, stride, tallies[t]);
-    });
-  }
   Tally all;
-  for (unsigned t = 0; t < threads; ++t) {
-    workers[t].join();
-    all.Merge(tallies[t]);
-  }
+  for (const Tally& part : ScanAllPatterns<Tally>(stride, scan))
+    all.Merge(part);
   return all;
 }
 
@@ -169,23 +154,16 @@ int main(int argc, char** argv) {
     sets.push_back({"AVX2", &kAvx2Loops});
   if (&chosen == &kAvx512Loops) sets.push_back({"AVX-512", &kAvx512Loops});
 #endif
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<std::vector<Tally>> tallies(threads,
-                                          std::vector<Tally>(sets.size()));
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t) {
-    workers.emplace_back([&, t] {
-      const std::uint64_t total = 1ull << 32;
-      const std::uint64_t begin = total / threads * t;
-      const std::uint64_t end =
-          t + 1 == threads ? total : total / threads * (t + 1);
-      ScanBlocks(sets, begin - begin % stride, end, stride, tallies[t]);
-    });
-  }
-  for (auto& worker : workers) worker.join();
+  const std::vector<std::vector<Tally>> tallies =
+      ScanAllPatterns<std::vector<Tally>>(
+          stride, [&sets](std::uint64_t begin, std::uint64_t end,
+                          std::uint64_t step, std::vector<Tally>& tally) {
+            tally.resize(sets.size());
+            ScanBlocks(sets, begin, end, step, tally);
+          });
   for (std::size_t k = 0; k < sets.size(); ++k) {
     Tally all;
-    for (unsigned t = 0; t < threads; ++t) all.Merge(tallies[t][k]);
+    for (const auto& part : tallies) all.Merge(part[k]);
     const std::string what =
         std::string("sines and cosines of blocks, ") + sets[k].first + " loops";
     Print(what.c_str(), all);

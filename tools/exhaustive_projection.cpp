@@ -6,7 +6,7 @@
 // of (fovy, aspect). Prints how many differ (and the fovy where m[5] does),
 // and how often the C library's own doubles are not correctly rounded.
 //
-// Usage: geometry-exhaustive-perspective [stride [samples]]
+// Usage: geometry-exhaustive-projection [stride [samples]]
 #include <algorithm>
 #include <bit>
 #include <cinttypes>
@@ -14,13 +14,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "geometry/matrix.h"
 #include "geometry/numeric.h"
 #include "geometry/trigonometry.h"
+#include "tools/all_patterns.h"
 #include "tools/splitmix64.h"
 
 namespace {
@@ -81,21 +80,9 @@ int main(int argc, char** argv) {
       argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1;
   const std::uint64_t samples =
       argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100000000;
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<Counts> counts(threads);
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t) {
-    workers.emplace_back([&, t] {
-      const std::uint64_t total = 1ull << 32;
-      const std::uint64_t begin = total / threads * t;
-      const std::uint64_t end =
-          t + 1 == threads ? total : total / threads * (t + 1);
-      ScanFovy(begin - begin % stride, end, stride, counts[t]);
-    });
-  }
+  const std::vector<Counts> counts = ScanAllPatterns<Counts>(stride, ScanFovy);
   Counts all;
-  for (unsigned t = 0; t < threads; ++t) {
-    workers[t].join();
+  for (std::size_t t = 0; t < counts.size(); ++t) {
     all.compared += counts[t].compared;
     all.differ += counts[t].differ;
     all.platform_sine_cosine_off += counts[t].platform_sine_cosine_off;
