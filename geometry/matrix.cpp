@@ -54,12 +54,6 @@ Matrix3 Matrix3::operator*(float s) const {
   return r;
 }
 
-Matrix3 Matrix3::operator*(const Matrix3& other) const {
-  Matrix3 r;
-  detail::Product3<Kept>(m, other.m, r.m);
-  return r;
-}
-
 void Matrix4::Orthonormalize() {
   Vector3 a(m[0], m[1], m[2]);
   Vector3 b(m[4], m[5], m[6]);
@@ -157,12 +151,6 @@ Matrix4 Matrix4::operator-(const Matrix4& other) const {
 Matrix4 Matrix4::operator*(float s) const {
   Matrix4 r;
   Scaled(m, s, r.m);
-  return r;
-}
-
-Matrix4 Matrix4::operator*(const Matrix4& other) const {
-  Matrix4 r;
-  detail::Product4<Kept>(m, other.m, r.m);
   return r;
 }
 

@@ -68,7 +68,7 @@ struct GEOMETRY_API Matrix3 {
   GEOMETRY_ALWAYS_INLINE Vector3 operator*(const Vector3& v) const;
   /// Element 3i + j = (a[3i] b[j] + a[3i+1] b[3+j]) + a[3i+2] b[6+j], with a
   /// the object: the object acts first.
-  Matrix3 operator*(const Matrix3& other) const;
+  GEOMETRY_ALWAYS_INLINE Matrix3 operator*(const Matrix3& other) const;
 
   /// Exact comparison of the stored floats, as Vector3's.
   bool operator==(const Matrix3& other) const;
@@ -179,7 +179,7 @@ struct GEOMETRY_API Matrix4 {
   GEOMETRY_ALWAYS_INLINE Vector4 operator*(const Vector4& v) const;
   /// Element 4i + j = ((a[4i] b[j] + a[4i+1] b[4+j]) + a[4i+2] b[8+j]) +
   /// a[4i+3] b[12+j], with a the object: the object acts first.
-  Matrix4 operator*(const Matrix4& other) const;
+  GEOMETRY_ALWAYS_INLINE Matrix4 operator*(const Matrix4& other) const;
   /// *this * other, bit for bit.
   Matrix4 Multiply(const Matrix4& other) const;
   /// other * *this, bit for bit.
@@ -242,6 +242,26 @@ GEOMETRY_ALWAYS_INLINE inline Vector4 TransformOf(const Matrix4& a,
           Store::Rounded(LeftToRight(x * Wide(m[3]), y * Wide(m[7]),
                                      z * Wide(m[11]), w * Wide(m[15])))};
 }
+
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+// TransformOf for the 3x3 matrix, with components 0 and 1 side by side as two
+// lanes of the same sums and component 2 alone: shorter in a loop, longer as
+// a chain of dependent products, so the products of two matrices use it.
+GEOMETRY_ALWAYS_INLINE inline Vector3 TransformOfInLanes(const float* m,
+                                                         const Vector3& v) {
+  typedef float Floats4 __attribute__((vector_size(16)));
+  const double x = Wide(v.x), y = Wide(v.y), z = Wide(v.z);
+  const Doubles2 pair = LeftToRight(Doubles2{x, x} * WidePair(m),
+                                    Doubles2{y, y} * WidePair(m + 3),
+                                    Doubles2{z, z} * WidePair(m + 6));
+  const double last =
+      LeftToRight(x * Wide(m[2]), y * Wide(m[5]), z * Wide(m[8]));
+  const Floats4 rounded = Kept::Held(__builtin_convertvector(
+      __builtin_shufflevector(pair, Doubles2{last, last}, 0, 1, 2, 3),
+      Floats4));
+  return {rounded[0], rounded[1], rounded[2]};
+}
+#endif
 
 // Groups a and b become the orthonormalised groups a, b, c; shared by the 3x3
 // matrix and the upper-left part of the 4x4 one.
@@ -319,7 +339,7 @@ GEOMETRY_ALWAYS_INLINE inline void Product4(const float* a, const float* b,
 }  // namespace detail
 /// @endcond
 
-// Inline definitions of the products with a vector, compiled with the
+// Inline definitions of the products, compiled with the
 // caller's flags; their roundings are opaque to them (README, "Determinism").
 // Always inlined, as the vectors' (geometry/vector.h), and with one body
 // whatever instruction set the caller is built for.
@@ -357,6 +377,58 @@ inline Vector4 Matrix4::operator*(const Vector4& v) const {
 #else
   return detail::TransformOf<detail::Kept>(*this, v);
 #endif
+}
+
+// Group i of a * b is b times group i of a, as a vector: the same products
+// added in the same order.
+inline Matrix3 Matrix3::operator*(const Matrix3& other) const {
+  Matrix3 r;
+  for (int i = 0; i < 3; ++i) {
+    const float* g = m + 3 * i;
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+    const Vector3 group =
+        detail::TransformOfInLanes(other.m, Vector3(g[0], g[1], g[2]));
+#else
+    const Vector3 group = other * Vector3(g[0], g[1], g[2]);
+#endif
+    r.m[3 * i] = group.x, r.m[3 * i + 1] = group.y, r.m[3 * i + 2] = group.z;
+  }
+  return r;
+}
+
+inline Matrix4 Matrix4::operator*(const Matrix4& other) const {
+  Matrix4 r;
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  // Each group of other widened once, whole; then group i of the product is
+  // other times group i of this, two lanes at a time, as in the product with
+  // a vector.
+  using detail::Doubles2;
+  typedef double Doubles4 __attribute__((vector_size(32)));
+  typedef float Floats4 __attribute__((vector_size(16)));
+  Floats4 groups[4];
+  __builtin_memcpy(groups, other.m, sizeof groups);
+  Doubles2 low[4], high[4];
+  for (int k = 0; k < 4; ++k) {
+    const Doubles4 group = __builtin_convertvector(groups[k], Doubles4);
+    low[k] = __builtin_shufflevector(group, group, 0, 1);
+    high[k] = __builtin_shufflevector(group, group, 2, 3);
+  }
+  for (int i = 0; i < 4; ++i) {
+    const float* g = m + 4 * i;
+    const Doubles2 x = {Wide(g[0]), Wide(g[0])}, y = {Wide(g[1]), Wide(g[1])};
+    const Doubles2 z = {Wide(g[2]), Wide(g[2])}, w = {Wide(g[3]), Wide(g[3])};
+    const Doubles4 sums = __builtin_shufflevector(
+        LeftToRight(x * low[0], y * low[1], z * low[2], w * low[3]),
+        LeftToRight(x * high[0], y * high[1], z * high[2], w * high[3]), 0, 1,
+        2, 3);
+    const Floats4 rounded =
+        detail::Kept::Held(__builtin_convertvector(sums, Floats4));
+    __builtin_memcpy(r.m + 4 * i, &rounded, sizeof rounded);
+  }
+#else
+  detail::Product4<detail::Kept>(m, other.m, r.m);
+#endif
+  return r;
 }
 
 inline Vector3 Matrix4::TransformPoint(const Vector3& p) const {

@@ -30,23 +30,23 @@ struct GEOMETRY_API Vector2 {
   GEOMETRY_ALWAYS_INLINE constexpr Vector2(float vx, float vy) : x(vx), y(vy) {}
 
   /// Component-wise sum.
-  Vector2 operator+(const Vector2& other) const;
+  GEOMETRY_ALWAYS_INLINE Vector2 operator+(const Vector2& other) const;
   /// Component-wise difference, the object minus other.
-  Vector2 operator-(const Vector2& other) const;
+  GEOMETRY_ALWAYS_INLINE Vector2 operator-(const Vector2& other) const;
   /// (-x, -y): a change of sign only, so a zero becomes -0.
-  Vector2 operator-() const;
+  GEOMETRY_ALWAYS_INLINE Vector2 operator-() const;
   /// Each component times s.
-  Vector2 operator*(float s) const;
+  GEOMETRY_ALWAYS_INLINE Vector2 operator*(float s) const;
   /// Two divisions by s (not a multiplication by 1/s).
-  Vector2 operator/(float s) const;
+  GEOMETRY_ALWAYS_INLINE Vector2 operator/(float s) const;
   /// Scales x, then y, by s; 0 times an infinity gives NaN.
-  Vector2& operator*=(float s);
+  GEOMETRY_ALWAYS_INLINE Vector2& operator*=(float s);
 
   /// Exact comparison of the stored floats, as Vector3's.
   bool operator==(const Vector2& other) const;
 
   /// x * other.x + y * other.y, rounded once.
-  float Dot(const Vector2& other) const;
+  GEOMETRY_ALWAYS_INLINE float Dot(const Vector2& other) const;
 };
 
 /// Three single-precision components.
@@ -67,23 +67,23 @@ struct GEOMETRY_API Vector3 {
       : x(vx), y(vy), z(vz) {}
 
   /// Component-wise sum.
-  Vector3 operator+(const Vector3& other) const;
+  GEOMETRY_ALWAYS_INLINE Vector3 operator+(const Vector3& other) const;
   /// Component-wise difference, the object minus other.
-  Vector3 operator-(const Vector3& other) const;
+  GEOMETRY_ALWAYS_INLINE Vector3 operator-(const Vector3& other) const;
   /// (-x, -y, -z): a change of sign only, so a zero becomes -0.
-  Vector3 operator-() const;
+  GEOMETRY_ALWAYS_INLINE Vector3 operator-() const;
   /// Each component times s.
-  Vector3 operator*(float s) const;
+  GEOMETRY_ALWAYS_INLINE Vector3 operator*(float s) const;
   /// Three divisions by s (not a multiplication by 1/s); s = 0 gives
   /// infinities, and NaN for a zero component.
-  Vector3 operator/(float s) const;
+  GEOMETRY_ALWAYS_INLINE Vector3 operator/(float s) const;
 
   /// Adds other in place, x then y then z: v += v doubles v.
-  Vector3& operator+=(const Vector3& other);
+  GEOMETRY_ALWAYS_INLINE Vector3& operator+=(const Vector3& other);
   /// Subtracts other in place, x then y then z: v -= v gives zero for finite v.
-  Vector3& operator-=(const Vector3& other);
+  GEOMETRY_ALWAYS_INLINE Vector3& operator-=(const Vector3& other);
   /// Scales in place by s.
-  Vector3& operator*=(float s);
+  GEOMETRY_ALWAYS_INLINE Vector3& operator*=(float s);
 
   /// Exact comparison of the stored floats: a NaN is unequal to everything,
   /// itself included, and +0 equals -0.
@@ -135,27 +135,27 @@ struct GEOMETRY_API Vector4 {
       : x(v.x), y(v.y), z(v.z), w(vw) {}
 
   /// Component-wise sum.
-  Vector4 operator+(const Vector4& other) const;
+  GEOMETRY_ALWAYS_INLINE Vector4 operator+(const Vector4& other) const;
   /// Component-wise difference, the object minus other.
-  Vector4 operator-(const Vector4& other) const;
+  GEOMETRY_ALWAYS_INLINE Vector4 operator-(const Vector4& other) const;
   /// (-x, -y, -z, -w): a change of sign only.
-  Vector4 operator-() const;
+  GEOMETRY_ALWAYS_INLINE Vector4 operator-() const;
   /// Each component times s.
-  Vector4 operator*(float s) const;
+  GEOMETRY_ALWAYS_INLINE Vector4 operator*(float s) const;
   /// Four divisions by s (not a multiplication by 1/s).
-  Vector4 operator/(float s) const;
+  GEOMETRY_ALWAYS_INLINE Vector4 operator/(float s) const;
   /// Adds other in place, component by component.
-  Vector4& operator+=(const Vector4& other);
+  GEOMETRY_ALWAYS_INLINE Vector4& operator+=(const Vector4& other);
   /// Subtracts other in place, component by component.
-  Vector4& operator-=(const Vector4& other);
+  GEOMETRY_ALWAYS_INLINE Vector4& operator-=(const Vector4& other);
   /// Scales in place by s.
-  Vector4& operator*=(float s);
+  GEOMETRY_ALWAYS_INLINE Vector4& operator*=(float s);
 
   /// Exact comparison of the stored floats, as Vector3's.
   bool operator==(const Vector4& other) const;
 
   /// ((x * other.x + y * other.y) + z * other.z) + w * other.w, rounded once.
-  float Dot(const Vector4& other) const;
+  GEOMETRY_ALWAYS_INLINE float Dot(const Vector4& other) const;
 
   /// Approximate length of (x, y, z), as Vector3::Length.
   GEOMETRY_ALWAYS_INLINE float Length() const;
@@ -256,6 +256,119 @@ GEOMETRY_ALWAYS_INLINE inline void ScaleToApproximateUnit(float& x, float& y,
 // those flags are (README, "Determinism"). They are always inlined, so that
 // no out-of-line copy exists: one compiled in a file built for a wider
 // instruction set could be the copy the linker keeps for every caller.
+
+inline Vector2 Vector2::operator+(const Vector2& other) const {
+  return {Rounded(Wide(x) + Wide(other.x)), Rounded(Wide(y) + Wide(other.y))};
+}
+
+inline Vector2 Vector2::operator-(const Vector2& other) const {
+  return {Rounded(Wide(x) - Wide(other.x)), Rounded(Wide(y) - Wide(other.y))};
+}
+
+inline Vector2 Vector2::operator-() const { return {-x, -y}; }
+
+inline Vector2 Vector2::operator*(float s) const {
+  return {Rounded(Wide(x) * Wide(s)), Rounded(Wide(y) * Wide(s))};
+}
+
+inline Vector2 Vector2::operator/(float s) const {
+  return {Rounded(Wide(x) / Wide(s)), Rounded(Wide(y) / Wide(s))};
+}
+
+inline Vector2& Vector2::operator*=(float s) {
+  x = Rounded(Wide(x) * Wide(s));
+  y = Rounded(Wide(y) * Wide(s));
+  return *this;
+}
+
+inline float Vector2::Dot(const Vector2& other) const {
+  return Rounded(Wide(x) * Wide(other.x) + Wide(y) * Wide(other.y));
+}
+
+inline Vector3 Vector3::operator+(const Vector3& other) const {
+  return {Rounded(Wide(x) + Wide(other.x)), Rounded(Wide(y) + Wide(other.y)),
+          Rounded(Wide(z) + Wide(other.z))};
+}
+
+inline Vector3 Vector3::operator-(const Vector3& other) const {
+  return {Rounded(Wide(x) - Wide(other.x)), Rounded(Wide(y) - Wide(other.y)),
+          Rounded(Wide(z) - Wide(other.z))};
+}
+
+inline Vector3 Vector3::operator-() const { return {-x, -y, -z}; }
+
+inline Vector3 Vector3::operator*(float s) const {
+  return {Rounded(Wide(x) * Wide(s)), Rounded(Wide(y) * Wide(s)),
+          Rounded(Wide(z) * Wide(s))};
+}
+
+inline Vector3 Vector3::operator/(float s) const {
+  return {Rounded(Wide(x) / Wide(s)), Rounded(Wide(y) / Wide(s)),
+          Rounded(Wide(z) / Wide(s))};
+}
+
+inline Vector3& Vector3::operator+=(const Vector3& other) {
+  x = Rounded(Wide(x) + Wide(other.x));
+  y = Rounded(Wide(y) + Wide(other.y));
+  z = Rounded(Wide(z) + Wide(other.z));
+  return *this;
+}
+
+inline Vector3& Vector3::operator-=(const Vector3& other) {
+  x = Rounded(Wide(x) - Wide(other.x));
+  y = Rounded(Wide(y) - Wide(other.y));
+  z = Rounded(Wide(z) - Wide(other.z));
+  return *this;
+}
+
+inline Vector3& Vector3::operator*=(float s) {
+  x = Rounded(Wide(x) * Wide(s));
+  y = Rounded(Wide(y) * Wide(s));
+  z = Rounded(Wide(z) * Wide(s));
+  return *this;
+}
+
+inline Vector4 Vector4::operator+(const Vector4& other) const {
+  return {Rounded(Wide(x) + Wide(other.x)), Rounded(Wide(y) + Wide(other.y)),
+          Rounded(Wide(z) + Wide(other.z)), Rounded(Wide(w) + Wide(other.w))};
+}
+
+inline Vector4 Vector4::operator-(const Vector4& other) const {
+  return {Rounded(Wide(x) - Wide(other.x)), Rounded(Wide(y) - Wide(other.y)),
+          Rounded(Wide(z) - Wide(other.z)), Rounded(Wide(w) - Wide(other.w))};
+}
+
+inline Vector4 Vector4::operator-() const { return {-x, -y, -z, -w}; }
+
+inline Vector4 Vector4::operator*(float s) const {
+  return {Rounded(Wide(x) * Wide(s)), Rounded(Wide(y) * Wide(s)),
+          Rounded(Wide(z) * Wide(s)), Rounded(Wide(w) * Wide(s))};
+}
+
+inline Vector4 Vector4::operator/(float s) const {
+  return {Rounded(Wide(x) / Wide(s)), Rounded(Wide(y) / Wide(s)),
+          Rounded(Wide(z) / Wide(s)), Rounded(Wide(w) / Wide(s))};
+}
+
+inline Vector4& Vector4::operator+=(const Vector4& other) {
+  *this = *this + other;
+  return *this;
+}
+
+inline Vector4& Vector4::operator-=(const Vector4& other) {
+  *this = *this - other;
+  return *this;
+}
+
+inline Vector4& Vector4::operator*=(float s) {
+  *this = *this * s;
+  return *this;
+}
+
+inline float Vector4::Dot(const Vector4& other) const {
+  return Rounded(LeftToRight(Wide(x) * Wide(other.x), Wide(y) * Wide(other.y),
+                             Wide(z) * Wide(other.z), Wide(w) * Wide(other.w)));
+}
 
 inline float Vector3::Dot(const Vector3& other) const {
   return detail::DotOf<detail::Kept>(*this, other);
