@@ -203,73 +203,60 @@ bool Matrix3::operator==(const Matrix3& other) const {
   return true;
 }
 
-namespace {
-
-// The 2x2 minors of rows 0 and 1 (s0 to s5) and of rows 2 and 3 (c0 to c5),
-// each rounded to float: s[i] and c[i].
-struct Minors {
-  float s[6], c[6];
-};
-
+using detail::DeterminantOf;
+using detail::Minors;
+using detail::MinorsOf;
 #if defined(__GNUC__) && defined(__SSE2_MATH__)
-// Two lanes run the same formula side by side, without changing one of its
-// steps: lane 0 on rows 0 and 1, lane 1 on rows 2 and 3 (minors), or on two
-// elements of the inverse. Every product is of two floats, exact in double.
 using detail::Doubles2;
 using detail::Floats2;
-
-GEOMETRY_ALWAYS_INLINE inline Doubles2 Lanes(float a, float b) {
-  return Doubles2{Wide(a), Wide(b)};
-}
-
-// The floats of both lanes, each rounded once and kept (held as four
-// floats: not every compiler keeps a vector of two in a vector register).
-GEOMETRY_ALWAYS_INLINE inline Floats2 RoundedLanes(Doubles2 d) {
-  typedef float Floats4 __attribute__((vector_size(16)));
-  const Floats2 f = __builtin_convertvector(d, Floats2);
-  const Floats4 held =
-      detail::Kept::Held(__builtin_shufflevector(f, f, 0, 1, 0, 1));
-  return __builtin_shufflevector(held, held, 0, 1);
-}
+using detail::Lanes;
+using detail::RoundedLanes;
 #endif
 
-Minors MinorsOf(const float* m) {
-  // a_rc = m[4r + c]; the minor of columns (i, j) of rows (r, r + 1) is
-  // a_ri a_(r+1)j - a_(r+1)i a_rj.
-  static constexpr int kColumns[6][2] = {{0, 1}, {0, 2}, {0, 3},
-                                         {1, 2}, {1, 3}, {2, 3}};
-  Minors n;
+namespace {
+
 #if defined(__GNUC__) && defined(__SSE2_MATH__)
+// The minors of MinorsOf, from the groups widened four floats at a time after
+// interleaving them: fewer steps than MinorsOf's element by element, which
+// the inverse (all of whose elements need every minor) gains from, and the
+// determinant alone does not.
+Minors InterleavedMinorsOf(const float* m) {
+  constexpr int kColumns[6][2] = {{0, 1}, {0, 2}, {0, 3},
+                                  {1, 2}, {1, 3}, {2, 3}};
+  // Lane 0 holds rows 0 (u) and 1 (v), lane 1 rows 2 (u) and 3 (v), column
+  // by column: the floats interleaved, then widened four at a time.
+  typedef double Doubles4 __attribute__((vector_size(32)));
+  typedef float Floats4 __attribute__((vector_size(16)));
+  Floats4 g[4];
+  __builtin_memcpy(g, m, sizeof g);
+  const Doubles4 u01 = __builtin_convertvector(
+      __builtin_shufflevector(g[0], g[2], 0, 4, 1, 5), Doubles4);
+  const Doubles4 u23 = __builtin_convertvector(
+      __builtin_shufflevector(g[0], g[2], 2, 6, 3, 7), Doubles4);
+  const Doubles4 v01 = __builtin_convertvector(
+      __builtin_shufflevector(g[1], g[3], 0, 4, 1, 5), Doubles4);
+  const Doubles4 v23 = __builtin_convertvector(
+      __builtin_shufflevector(g[1], g[3], 2, 6, 3, 7), Doubles4);
+  const Doubles2 u[4] = {__builtin_shufflevector(u01, u01, 0, 1),
+                         __builtin_shufflevector(u01, u01, 2, 3),
+                         __builtin_shufflevector(u23, u23, 0, 1),
+                         __builtin_shufflevector(u23, u23, 2, 3)};
+  const Doubles2 v[4] = {__builtin_shufflevector(v01, v01, 0, 1),
+                         __builtin_shufflevector(v01, v01, 2, 3),
+                         __builtin_shufflevector(v23, v23, 0, 1),
+                         __builtin_shufflevector(v23, v23, 2, 3)};
+  Minors n;
   for (int k = 0; k < 6; ++k) {
     const int i = kColumns[k][0], j = kColumns[k][1];
-    const Floats2 f =
-        RoundedLanes(Lanes(m[i], m[8 + i]) * Lanes(m[4 + j], m[12 + j]) -
-                     Lanes(m[4 + i], m[12 + i]) * Lanes(m[j], m[8 + j]));
+    const Floats2 f = RoundedLanes(u[i] * v[j] - v[i] * u[j]);
     n.s[k] = f[0];
     n.c[k] = f[1];
   }
-#else
-  for (int k = 0; k < 6; ++k) {
-    const int i = kColumns[k][0], j = kColumns[k][1];
-    n.s[k] = Rounded(Wide(m[i]) * Wide(m[4 + j]) - Wide(m[4 + i]) * Wide(m[j]));
-    n.c[k] = Rounded(Wide(m[8 + i]) * Wide(m[12 + j]) -
-                     Wide(m[12 + i]) * Wide(m[8 + j]));
-  }
-#endif
   return n;
 }
-
-float DeterminantOf(const Minors& n) {
-  const auto s = [&n](int i) { return Wide(n.s[i]); };
-  const auto c = [&n](int i) { return Wide(n.c[i]); };
-  return Rounded(((((s(0) * c(5) - s(1) * c(4)) + s(2) * c(3)) + s(3) * c(2)) -
-                  s(4) * c(1)) +
-                 s(5) * c(0));
-}
+#endif
 
 }  // namespace
-
-float Matrix4::Determinant() const { return DeterminantOf(MinorsOf(m)); }
 
 Matrix4 Matrix4::Inverse() const {
   // Element (r, c) of the inverse is sign ((p - q) + u) / d, with d the
@@ -292,7 +279,11 @@ Matrix4 Matrix4::Inverse() const {
                                    {0, 2, 3, 5, 2, 1},
                                    {0, 1, 3, 4, 2, 0},
                                    {0, 1, 2, 3, 1, 0}};
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  const Minors n = InterleavedMinorsOf(m);
+#else
   const Minors n = MinorsOf(m);
+#endif
   const float d = DeterminantOf(n);
   Matrix4 r;
 #if defined(__GNUC__) && defined(__SSE2_MATH__)

@@ -132,7 +132,7 @@ struct GEOMETRY_API Matrix4 {
   /// s4 = a01 a13 - a11 a03, s5 = a02 a13 - a12 a03 and c0 to c5 alike from
   /// rows 2 and 3 (a_rc = m[4r + c]), each rounded to float:
   /// ((((s0 c5 - s1 c4) + s2 c3) + s3 c2) - s4 c1) + s5 c0.
-  float Determinant() const;
+  GEOMETRY_ALWAYS_INLINE float Determinant() const;
   /// The inverse: each element sign ((p - q) + u) / d, one rounding, with p,
   /// q, u products of an element and a minor and d the determinant (a
   /// float), in the grouping of the table in geometry/matrix.cpp (GLM's
@@ -336,6 +336,67 @@ GEOMETRY_ALWAYS_INLINE inline void Product4(const float* a, const float* b,
 #endif
 }
 
+// The 2x2 minors of rows 0 and 1 (s0 to s5) and of rows 2 and 3 (c0 to c5),
+// each rounded to float: s[i] and c[i].
+struct Minors {
+  float s[6], c[6];
+};
+
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+// Two lanes run the same formula side by side, without changing one of its
+// steps: lane 0 on rows 0 and 1, lane 1 on rows 2 and 3 (minors), or on two
+// elements of the inverse. Every product is of two floats, exact in double.
+GEOMETRY_ALWAYS_INLINE inline Doubles2 Lanes(float a, float b) {
+  return Doubles2{Wide(a), Wide(b)};
+}
+
+// The floats of both lanes, each rounded once and kept (held as four
+// floats: not every compiler keeps a vector of two in a vector register).
+GEOMETRY_ALWAYS_INLINE inline Floats2 RoundedLanes(Doubles2 d) {
+  typedef float Floats4 __attribute__((vector_size(16)));
+  const Floats2 f = __builtin_convertvector(d, Floats2);
+  const Floats4 held = Kept::Held(__builtin_shufflevector(f, f, 0, 1, 0, 1));
+  return __builtin_shufflevector(held, held, 0, 1);
+}
+#endif
+
+GEOMETRY_ALWAYS_INLINE inline Minors MinorsOf(const float* m) {
+  // a_rc = m[4r + c]; the minor of columns (i, j) of rows (r, r + 1) is
+  // a_ri a_(r+1)j - a_(r+1)i a_rj.
+  constexpr int kColumns[6][2] = {{0, 1}, {0, 2}, {0, 3},
+                                  {1, 2}, {1, 3}, {2, 3}};
+  Minors n;
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  for (int k = 0; k < 6; ++k) {
+    const int i = kColumns[k][0], j = kColumns[k][1];
+    const Floats2 f =
+        RoundedLanes(Lanes(m[i], m[8 + i]) * Lanes(m[4 + j], m[12 + j]) -
+                     Lanes(m[4 + i], m[12 + i]) * Lanes(m[j], m[8 + j]));
+    n.s[k] = f[0];
+    n.c[k] = f[1];
+  }
+#else
+  for (int k = 0; k < 6; ++k) {
+    const int i = kColumns[k][0], j = kColumns[k][1];
+    n.s[k] = Kept::Rounded(Wide(m[i]) * Wide(m[4 + j]) -
+                           Wide(m[4 + i]) * Wide(m[j]));
+    n.c[k] = Kept::Rounded(Wide(m[8 + i]) * Wide(m[12 + j]) -
+                           Wide(m[12 + i]) * Wide(m[8 + j]));
+  }
+#endif
+  return n;
+}
+
+GEOMETRY_ALWAYS_INLINE inline float DeterminantOf(const Minors& n) {
+  const float* s = n.s;
+  const float* c = n.c;
+  return Kept::Rounded(((((Wide(s[0]) * Wide(c[5]) - Wide(s[1]) * Wide(c[4])) +
+                          Wide(s[2]) * Wide(c[3])) +
+                         Wide(s[3]) * Wide(c[2])) -
+                        Wide(s[4]) * Wide(c[1])) +
+                       Wide(s[5]) * Wide(c[0]));
+}
+
 }  // namespace detail
 /// @endcond
 
@@ -429,6 +490,10 @@ inline Matrix4 Matrix4::operator*(const Matrix4& other) const {
   detail::Product4<detail::Kept>(m, other.m, r.m);
 #endif
   return r;
+}
+
+inline float Matrix4::Determinant() const {
+  return detail::DeterminantOf(detail::MinorsOf(m));
 }
 
 inline Vector3 Matrix4::TransformPoint(const Vector3& p) const {
