@@ -12,6 +12,7 @@
 #include <glm/gtx/orthonormalize.hpp>
 #include <vector>
 
+#include "bench_inputs.h"
 #include "geometry/arrays.h"
 #include "geometry/matrix.h"
 #include "geometry/quaternion.h"
@@ -19,106 +20,7 @@
 
 namespace {
 
-constexpr int kItems = 1024;
-
-// Values in [-1, 1) from a fixed integer generator.
-class Values {
- public:
-  float Next() {
-    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<float>(static_cast<std::int32_t>(state_ >> 32)) *
-           0x1p-31f;
-  }
-
- private:
-  std::uint64_t state_ = 12345;
-};
-
-// Runs op(i) for every item and counts items per second. op writes its
-// result into an output array that escapes to the optimiser.
-template <typename Op>
-void Throughput(benchmark::State& state, Op op) {
-  for (auto _ : state) {
-    for (int i = 0; i < kItems; ++i) op(i);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kItems);
-}
-
-// Makes the vectors' contents visible to the optimiser as read and written
-// elsewhere, so that no iteration's work is hoisted or dropped.
-template <typename... Vectors>
-void Escape(Vectors&... vectors) {
-  (benchmark::DoNotOptimize(vectors.data()), ...);
-  benchmark::ClobberMemory();
-}
-
-// Inputs of every kind, the same values for every library.
-struct Inputs {
-  std::vector<float> f[20];
-  Inputs() {
-    Values values;
-    for (auto& column : f) {
-      column.resize(kItems);
-      for (float& x : column) x = values.Next();
-    }
-  }
-  float F(int column, int i) const { return f[column][i]; }
-
-  geometry::Vector3 V3(int i, int c = 0) const {
-    return {F(c, i), F(c + 1, i), F(c + 2, i)};
-  }
-  geometry::Vector4 V4(int i) const {
-    return {F(0, i), F(1, i), F(2, i), F(3, i)};
-  }
-  geometry::Quaternion Q(int i, int c = 0) const {
-    geometry::Quaternion q(F(c, i), F(c + 1, i), F(c + 2, i), F(c + 3, i));
-    return q.Normalize();
-  }
-  geometry::Matrix3 M3(int i, int c = 0) const {
-    geometry::Matrix3 m;
-    for (int k = 0; k < 9; ++k) m.m[k] = F((c + k) % 20, i);
-    return m;
-  }
-  geometry::Matrix4 M4(int i, int c = 0) const {
-    geometry::Matrix4 m;
-    for (int k = 0; k < 16; ++k) m.m[k] = F((c + k) % 20, i);
-    return m;
-  }
-};
-
-const Inputs& In() {
-  static const Inputs inputs;
-  return inputs;
-}
-
-// Rotation angles and interpolation parameters, the same for every library.
-const std::vector<float>& Angles() {
-  static const std::vector<float> angles = [] {
-    std::vector<float> v;
-    for (int i = 0; i < kItems; ++i) v.push_back(In().F(6, i) * 3);
-    return v;
-  }();
-  return angles;
-}
-
-const std::vector<float>& Parameters() {
-  static const std::vector<float> parameters = [] {
-    std::vector<float> v;
-    for (int i = 0; i < kItems; ++i) v.push_back(In().F(8, i) * 0.5f + 0.5f);
-    return v;
-  }();
-  return parameters;
-}
-
-// The same inputs in each library's types, made once.
-template <typename T, typename Maker>
-std::vector<T> Make(Maker make) {
-  std::vector<T> v;
-  v.reserve(kItems);
-  for (int i = 0; i < kItems; ++i) v.push_back(make(i));
-  return v;
-}
+using namespace bench;
 
 glm::vec3 ToGlm(const geometry::Vector3& v) { return {v.x, v.y, v.z}; }
 glm::vec4 ToGlm(const geometry::Vector4& v) { return {v.x, v.y, v.z, v.w}; }
@@ -150,18 +52,6 @@ Eigen::Matrix4f ToEigen(const geometry::Matrix4& m) {
   for (int k = 0; k < 16; ++k) r(k % 4, k / 4) = m.m[k];
   return r;
 }
-
-// Defines <Op>/<library> from the input makers and the operation applied to
-// item i. For this library, <Op>/geometry_single calls the operation on one
-// item at a time where <Op>/geometry calls it once over whole arrays; an
-// operation without an array form has only <Op>/geometry, one item at a time.
-#define GEOMETRY_BENCH(op, lib, make_inputs, body) \
-  void op##_##lib(benchmark::State& state) {       \
-    make_inputs;                                   \
-    Throughput(state, [&](int i) { body; });       \
-    benchmark::DoNotOptimize(out.data());          \
-  }                                                \
-  BENCHMARK(op##_##lib)->Name(#op "/" #lib)
 
 // Defines <Op>/geometry as one call of the operation over all the arrays.
 #define GEOMETRY_BATCH_BENCH(op, make_inputs, call)       \
@@ -683,147 +573,113 @@ GEOMETRY_BATCH_BENCH(
     Escape(a, b, t, out),
     benchmark::DoNotOptimize(geometry::Slerp(a, b, t, out)));
 
-// Dependent chains: each result is the next step's input, so no two steps
-// run side by side and the time per step is the operation's latency. The
-// matrices are rotations (and rotations with a translation for the inverses
-// and the points), so that the values neither grow nor vanish along the
-// chain. Names: <Op>Chain/<library>.
-template <typename T, typename Step>
-void Chain(benchmark::State& state, const T& start, Step step) {
-  for (auto _ : state) {
-    T x = start;
-    for (int i = 0; i < kItems; ++i) x = step(x, i);
-    benchmark::DoNotOptimize(x);
-  }
-  state.SetItemsProcessed(state.iterations() * kItems);
-}
-
-#define GEOMETRY_CHAIN(op, lib, make_inputs, start, step)   \
-  void op##Chain_##lib(benchmark::State& state) {           \
-    make_inputs;                                            \
-    Chain(state, start, [&](const auto& x, int i) { return step; }); \
-  }                                                         \
-  BENCHMARK(op##Chain_##lib)->Name(#op "Chain/" #lib)
-
-geometry::Matrix4 Rigid4(int i) {
-  geometry::Matrix4 m = geometry::Matrix4::Rotation(In().Q(i));
-  m.m[12] = In().F(4, i), m.m[13] = In().F(5, i), m.m[14] = In().F(6, i);
-  return m;
-}
-geometry::Matrix4 Rotation4(int i) {
-  return geometry::Matrix4::Rotation(In().Q(i));
-}
-geometry::Matrix3 Rotation3(int i) {
-  return geometry::Matrix3::Rotation(In().Q(i));
-}
-geometry::Vector3 Unit3(int i, int c) { return In().V3(i, c).ExactUnit(); }
-
 // Matrix products.
 GEOMETRY_CHAIN(M4xM4, geometry, auto m = Make<geometry::Matrix4>(Rotation4),
-               m[1], x * m[i]);
+               m[1], x* m[i]);
 GEOMETRY_CHAIN(M4xM4, glm, auto m = Make<glm::mat4>([](int i) {
-                 return ToGlm(Rotation4(i));
-               }),
-               m[1], x * m[i]);
+                             return ToGlm(Rotation4(i));
+                           }),
+               m[1], x* m[i]);
 GEOMETRY_CHAIN(M4xM4, eigen, auto m = Make<Eigen::Matrix4f>([](int i) {
-                 return ToEigen(Rotation4(i));
-               }),
-               m[1], Eigen::Matrix4f(x * m[i]));
+                               return ToEigen(Rotation4(i));
+                             }),
+               m[1], Eigen::Matrix4f(x* m[i]));
 GEOMETRY_CHAIN(M4xV4, geometry, auto m = Make<geometry::Matrix4>(Rotation4),
                In().V4(0), m[i] * x);
 GEOMETRY_CHAIN(M4xV4, glm, auto m = Make<glm::mat4>([](int i) {
-                 return ToGlm(Rotation4(i));
-               }),
+                             return ToGlm(Rotation4(i));
+                           }),
                ToGlm(In().V4(0)), m[i] * x);
 GEOMETRY_CHAIN(M4xV4, eigen, auto m = Make<Eigen::Matrix4f>([](int i) {
-                 return ToEigen(Rotation4(i));
-               }),
+                               return ToEigen(Rotation4(i));
+                             }),
                ToEigen(In().V4(0)), Eigen::Vector4f(m[i] * x));
 GEOMETRY_CHAIN(M3xM3, geometry, auto m = Make<geometry::Matrix3>(Rotation3),
-               m[1], x * m[i]);
+               m[1], x* m[i]);
 GEOMETRY_CHAIN(M3xM3, glm, auto m = Make<glm::mat3>([](int i) {
-                 return ToGlm(Rotation3(i));
-               }),
-               m[1], x * m[i]);
+                             return ToGlm(Rotation3(i));
+                           }),
+               m[1], x* m[i]);
 GEOMETRY_CHAIN(M3xM3, eigen, auto m = Make<Eigen::Matrix3f>([](int i) {
-                 return ToEigen(Rotation3(i));
-               }),
-               m[1], Eigen::Matrix3f(x * m[i]));
+                               return ToEigen(Rotation3(i));
+                             }),
+               m[1], Eigen::Matrix3f(x* m[i]));
 GEOMETRY_CHAIN(M3xV3, geometry, auto m = Make<geometry::Matrix3>(Rotation3),
                In().V3(0), m[i] * x);
 GEOMETRY_CHAIN(M3xV3, glm, auto m = Make<glm::mat3>([](int i) {
-                 return ToGlm(Rotation3(i));
-               }),
+                             return ToGlm(Rotation3(i));
+                           }),
                ToGlm(In().V3(0)), m[i] * x);
 GEOMETRY_CHAIN(M3xV3, eigen, auto m = Make<Eigen::Matrix3f>([](int i) {
-                 return ToEigen(Rotation3(i));
-               }),
+                               return ToEigen(Rotation3(i));
+                             }),
                ToEigen(In().V3(0)), Eigen::Vector3f(m[i] * x));
 
 // Quaternions.
 GEOMETRY_CHAIN(QxQ, geometry, auto r = Make<geometry::Quaternion>([](int i) {
-                 return In().Q(i, 4);
-               }),
-               In().Q(0), x * r[i]);
+                                return In().Q(i, 4);
+                              }),
+               In().Q(0), x* r[i]);
 GEOMETRY_CHAIN(QxQ, glm, auto r = Make<glm::quat>([](int i) {
-                 return ToGlm(In().Q(i, 4));
-               }),
-               ToGlm(In().Q(0)), x * r[i]);
+                           return ToGlm(In().Q(i, 4));
+                         }),
+               ToGlm(In().Q(0)), x* r[i]);
 GEOMETRY_CHAIN(QxQ, eigen, auto r = Make<Eigen::Quaternionf>([](int i) {
-                 return ToEigen(In().Q(i, 4));
-               }),
-               ToEigen(In().Q(0)), Eigen::Quaternionf(x * r[i]));
-GEOMETRY_CHAIN(
-    QuatRotate, geometry,
-    auto axis = Make<geometry::Vector3>([](int i) { return Unit3(i, 3); });
-    const std::vector<float>& angle = Angles(), In().V3(0),
-    geometry::Quaternion().Rotate(angle[i], axis[i].x, axis[i].y, axis[i].z,
-                                  x));
-GEOMETRY_CHAIN(QuatRotate, glm, auto axis = Make<glm::vec3>([](int i) {
-                 return ToGlm(Unit3(i, 3));
+                             return ToEigen(In().Q(i, 4));
+                           }),
+               ToEigen(In().Q(0)), Eigen::Quaternionf(x* r[i]));
+GEOMETRY_CHAIN(QuatRotate, geometry,
+               auto axis = Make<geometry::Vector3>([](int i) {
+                 return Unit3(i, 3);
                });
+               const std::vector<float>& angle = Angles(), In().V3(0),
+               geometry::Quaternion().Rotate(angle[i], axis[i].x, axis[i].y,
+                                             axis[i].z, x));
+GEOMETRY_CHAIN(QuatRotate, glm, auto axis = Make<glm::vec3>([](int i) {
+                                  return ToGlm(Unit3(i, 3));
+                                });
                const std::vector<float>& angle = Angles(), ToGlm(In().V3(0)),
                glm::angleAxis(angle[i], axis[i]) * x);
 GEOMETRY_CHAIN(QuatRotate, eigen, auto axis = Make<Eigen::Vector3f>([](int i) {
-                 return ToEigen(Unit3(i, 3));
-               });
+                                    return ToEigen(Unit3(i, 3));
+                                  });
                const std::vector<float>& angle = Angles(), ToEigen(In().V3(0)),
-               Eigen::Vector3f(
-                   Eigen::Quaternionf(Eigen::AngleAxisf(angle[i], axis[i])) *
-                   x));
+               Eigen::Vector3f(Eigen::Quaternionf(Eigen::AngleAxisf(angle[i],
+                                                                    axis[i])) *
+                               x));
 GEOMETRY_CHAIN(Slerp, geometry, auto b = Make<geometry::Quaternion>([](int i) {
-                 return In().Q(i, 4);
-               });
+                                  return In().Q(i, 4);
+                                });
                const std::vector<float>& t = Parameters(), In().Q(0),
                geometry::Slerp(x, b[i], t[i]));
 GEOMETRY_CHAIN(Slerp, glm, auto b = Make<glm::quat>([](int i) {
-                 return ToGlm(In().Q(i, 4));
-               });
+                             return ToGlm(In().Q(i, 4));
+                           });
                const std::vector<float>& t = Parameters(), ToGlm(In().Q(0)),
                glm::slerp(x, b[i], t[i]));
 GEOMETRY_CHAIN(Slerp, eigen, auto b = Make<Eigen::Quaternionf>([](int i) {
-                 return ToEigen(In().Q(i, 4));
-               });
+                               return ToEigen(In().Q(i, 4));
+                             });
                const std::vector<float>& t = Parameters(), ToEigen(In().Q(0)),
                x.slerp(t[i], b[i]));
-GEOMETRY_CHAIN(
-    QuatFromAxisAngle, geometry,
-    auto axis = Make<geometry::Vector3>([](int i) { return Unit3(i, 3); });
-    const std::vector<float>& angle = Angles(), geometry::Quaternion(),
-    geometry::Quaternion::FromAxisAngle(angle[i] + x.x, axis[i]));
-GEOMETRY_CHAIN(QuatFromAxisAngle, glm, auto axis = Make<glm::vec3>([](int i) {
-                 return ToGlm(Unit3(i, 3));
+GEOMETRY_CHAIN(QuatFromAxisAngle, geometry,
+               auto axis = Make<geometry::Vector3>([](int i) {
+                 return Unit3(i, 3);
                });
+               const std::vector<float>& angle = Angles(),
+               geometry::Quaternion(),
+               geometry::Quaternion::FromAxisAngle(angle[i] + x.x, axis[i]));
+GEOMETRY_CHAIN(QuatFromAxisAngle, glm, auto axis = Make<glm::vec3>([](int i) {
+                                         return ToGlm(Unit3(i, 3));
+                                       });
                const std::vector<float>& angle = Angles(),
                glm::quat(1, 0, 0, 0), glm::angleAxis(angle[i] + x.x, axis[i]));
-GEOMETRY_CHAIN(QuatFromAxisAngle, eigen,
-               auto axis = Make<Eigen::Vector3f>([](int i) {
-                 return ToEigen(Unit3(i, 3));
-               });
-               const std::vector<float>& angle = Angles(),
-               Eigen::Quaternionf::Identity(),
-               Eigen::Quaternionf(Eigen::AngleAxisf(angle[i] + x.x(),
-                                                    axis[i])));
+GEOMETRY_CHAIN(
+    QuatFromAxisAngle, eigen, auto axis = Make<Eigen::Vector3f>([](int i) {
+                                return ToEigen(Unit3(i, 3));
+                              });
+    const std::vector<float>& angle = Angles(), Eigen::Quaternionf::Identity(),
+    Eigen::Quaternionf(Eigen::AngleAxisf(angle[i] + x.x(), axis[i])));
 
 // Vectors. Normalize3: normalise, then scale by 3, so that the next step has
 // work to do; Length3 and Dot3 feed their result back as the x component;
@@ -833,57 +689,56 @@ GEOMETRY_CHAIN(Normalize3, geometry, , In().V3(0),
 GEOMETRY_CHAIN(Normalize3, glm, , ToGlm(In().V3(0)), glm::normalize(x) * 3.0f);
 GEOMETRY_CHAIN(Normalize3, eigen, , ToEigen(In().V3(0)),
                Eigen::Vector3f(x.normalized() * 3.0f));
-GEOMETRY_CHAIN(Length3, geometry,
-               auto v = Make<geometry::Vector3>([](int i) {
-                 return In().V3(i);
-               }),
+GEOMETRY_CHAIN(Length3, geometry, auto v = Make<geometry::Vector3>([](int i) {
+                                    return In().V3(i);
+                                  }),
                0.5f, geometry::Vector3(x, v[i].y, v[i].z).Length());
 GEOMETRY_CHAIN(Length3, glm, auto v = Make<glm::vec3>([](int i) {
-                 return ToGlm(In().V3(i));
-               }),
+                               return ToGlm(In().V3(i));
+                             }),
                0.5f, glm::length(glm::vec3(x, v[i].y, v[i].z)));
 GEOMETRY_CHAIN(Length3, eigen, auto v = Make<Eigen::Vector3f>([](int i) {
-                 return ToEigen(In().V3(i));
-               }),
+                                 return ToEigen(In().V3(i));
+                               }),
                0.5f, Eigen::Vector3f(x, v[i].y(), v[i].z()).norm());
 GEOMETRY_CHAIN(Dot3, geometry, auto v = Make<geometry::Vector3>([](int i) {
-                 return In().V3(i);
-               });
+                                 return In().V3(i);
+                               });
                auto b = Make<geometry::Vector3>([](int i) {
                  return In().V3(i, 3);
                }),
                0.5f, geometry::Vector3(x, v[i].y, v[i].z).Dot(b[i]));
 GEOMETRY_CHAIN(Dot3, glm, auto v = Make<glm::vec3>([](int i) {
-                 return ToGlm(In().V3(i));
-               });
+                            return ToGlm(In().V3(i));
+                          });
                auto b = Make<glm::vec3>([](int i) {
                  return ToGlm(In().V3(i, 3));
                }),
                0.5f, glm::dot(glm::vec3(x, v[i].y, v[i].z), b[i]));
 GEOMETRY_CHAIN(Dot3, eigen, auto v = Make<Eigen::Vector3f>([](int i) {
-                 return ToEigen(In().V3(i));
-               });
+                              return ToEigen(In().V3(i));
+                            });
                auto b = Make<Eigen::Vector3f>([](int i) {
                  return ToEigen(In().V3(i, 3));
                }),
                0.5f, Eigen::Vector3f(x, v[i].y(), v[i].z()).dot(b[i]));
 GEOMETRY_CHAIN(Cross, geometry, auto a = Make<geometry::Vector3>([](int i) {
-                 return In().V3(i);
-               });
+                                  return In().V3(i);
+                                });
                auto b = Make<geometry::Vector3>([](int i) {
                  return In().V3(i, 3);
                }),
                In().V3(0), geometry::Cross(x, b[i]) + a[i]);
 GEOMETRY_CHAIN(Cross, glm, auto a = Make<glm::vec3>([](int i) {
-                 return ToGlm(In().V3(i));
-               });
+                             return ToGlm(In().V3(i));
+                           });
                auto b = Make<glm::vec3>([](int i) {
                  return ToGlm(In().V3(i, 3));
                }),
                ToGlm(In().V3(0)), glm::cross(x, b[i]) + a[i]);
 GEOMETRY_CHAIN(Cross, eigen, auto a = Make<Eigen::Vector3f>([](int i) {
-                 return ToEigen(In().V3(i));
-               });
+                               return ToEigen(In().V3(i));
+                             });
                auto b = Make<Eigen::Vector3f>([](int i) {
                  return ToEigen(In().V3(i, 3));
                }),
@@ -900,23 +755,22 @@ GEOMETRY_CHAIN(Inverse3, glm, , ToGlm(Rotation3(1)), glm::inverse(x));
 GEOMETRY_CHAIN(Inverse3, eigen, , ToEigen(Rotation3(1)),
                Eigen::Matrix3f(x.inverse()));
 GEOMETRY_CHAIN(Determinant4, geometry,
-               auto m = Make<geometry::Matrix4>(Rotation4), 0.5f,
-               [&] {
+               auto m = Make<geometry::Matrix4>(Rotation4), 0.5f, [&] {
                  geometry::Matrix4 a = m[i];
                  a.m[0] = x;
                  return a.Determinant();
                }());
 GEOMETRY_CHAIN(Determinant4, glm, auto m = Make<glm::mat4>([](int i) {
-                 return ToGlm(Rotation4(i));
-               }),
+                                    return ToGlm(Rotation4(i));
+                                  }),
                0.5f, [&] {
                  glm::mat4 a = m[i];
                  a[0][0] = x;
                  return glm::determinant(a);
                }());
 GEOMETRY_CHAIN(Determinant4, eigen, auto m = Make<Eigen::Matrix4f>([](int i) {
-                 return ToEigen(Rotation4(i));
-               }),
+                                      return ToEigen(Rotation4(i));
+                                    }),
                0.5f, [&] {
                  Eigen::Matrix4f a = m[i];
                  a(0, 0) = x;
@@ -928,16 +782,18 @@ GEOMETRY_CHAIN(
     auto up = Make<geometry::Vector3>([](int i) { return In().V3(i, 6); }),
     geometry::Matrix4::Translation(In().V3(0)),
     geometry::Matrix4::LookAt({x.m[12], x.m[13], x.m[14]}, target[i], up[i]));
-GEOMETRY_CHAIN(
-    LookAt, glm,
-    auto target = Make<glm::vec3>([](int i) { return ToGlm(In().V3(i, 3)); });
-    auto up = Make<glm::vec3>([](int i) { return ToGlm(In().V3(i, 6)); }),
-    glm::translate(glm::mat4(1.0f), ToGlm(In().V3(0))),
-    glm::lookAtRH(glm::vec3(x[3]), target[i], up[i]));
+GEOMETRY_CHAIN(LookAt, glm, auto target = Make<glm::vec3>([](int i) {
+                              return ToGlm(In().V3(i, 3));
+                            });
+               auto up = Make<glm::vec3>([](int i) {
+                 return ToGlm(In().V3(i, 6));
+               }),
+               glm::translate(glm::mat4(1.0f), ToGlm(In().V3(0))),
+               glm::lookAtRH(glm::vec3(x[3]), target[i], up[i]));
 GEOMETRY_CHAIN(TransformPoints, geometry, const geometry::Matrix4 m = Rigid4(0),
                In().V3(0), m.TransformPoint(x));
 GEOMETRY_CHAIN(TransformPoints, glm, const glm::mat4 m = ToGlm(Rigid4(0)),
-               ToGlm(In().V3(0)), glm::vec3(m * glm::vec4(x, 1.0f)));
+               ToGlm(In().V3(0)), glm::vec3(m* glm::vec4(x, 1.0f)));
 GEOMETRY_CHAIN(TransformPoints, eigen,
                const Eigen::Matrix4f m = ToEigen(Rigid4(0)),
                ToEigen(In().V3(0)),
