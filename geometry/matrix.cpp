@@ -302,7 +302,7 @@ Matrix4 Matrix4::Inverse() const {
       const Doubles2 p = Lanes(a[e.i], b[e.i]) * Lanes(k[e.x], k[e.x]);
       const Doubles2 q = Lanes(a[e.j], b[e.j]) * Lanes(k[e.y], k[e.y]);
       const Doubles2 u = Lanes(a[e.k], b[e.k]) * Lanes(k[e.z], k[e.z]);
-      const Floats2 f = RoundedLanes((sign * ((p - q) + u)) / divisor);
+      const Floats2 f = RoundedLanes((sign * LeftToRight(p, -q, u)) / divisor);
       r.m[4 * row + 2 * half] = f[0];
       r.m[4 * row + 2 * half + 1] = f[1];
     }
@@ -318,7 +318,7 @@ Matrix4 Matrix4::Inverse() const {
       const double p = Wide(a[e.i]) * Wide(k[e.x]);
       const double q = Wide(a[e.j]) * Wide(k[e.y]);
       const double u = Wide(a[e.k]) * Wide(k[e.z]);
-      r.m[4 * row + c] = Rounded((sign * ((p - q) + u)) / divisor);
+      r.m[4 * row + c] = Rounded((sign * LeftToRight(p, -q, u)) / divisor);
     }
   }
 #endif

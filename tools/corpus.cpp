@@ -979,6 +979,9 @@ void GroupingWitnesses() {
   RunWitnesses(
       "Matrix3::Inverse/grouping", w::kMatrix3Determinant,
       [](Row& r, Digest& d) { d.Add(r.NextMatrix<Matrix3>().Inverse()); });
+  RunWitnesses(
+      "Matrix4::Inverse/grouping", w::kMatrix4Inverse,
+      [](Row& r, Digest& d) { d.Add(r.NextMatrix<Matrix4>().Inverse()); });
   // Rotate's witnesses, through the quaternion it builds and turns with.
   RunWitnesses("Quaternion::Turn/grouping", w::kRotate, [](Row& r, Digest& d) {
     const float angle = r.Next();

@@ -788,6 +788,97 @@ Table Matrix3DeterminantWitnesses() {
       });
 }
 
+// The numerator of element (r, c) of the 4x4 inverse, (p - q) + u: three
+// entries of one row of the matrix (row 1, 0, 3 or 2 for c = 0, 1, 2, 3)
+// times three 2x2 minors of the other pair of rows (the minors of rows 2 and
+// 3 for c < 2, of rows 0 and 1 otherwise), minor k of rows (t, t + 1) being
+// a_ti a_(t+1)j - a_(t+1)i a_tj for the k-th of the column pairs 01, 02, 03,
+// 12, 13, 23. The element is the numerator over the determinant, with the
+// sign + where r + c is even.
+struct InverseNumerator {
+  int row;         // of the matrix, whose entries are the first factors
+  int columns[3];  // of those entries, for p, q and u
+  int minors[3];   // of the other pair of rows, for p, q and u
+};
+
+InverseNumerator NumeratorOf(int r, int c) {
+  static constexpr int kColumns[4][3] = {
+      {1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
+  static constexpr int kMinors[4][3] = {
+      {5, 4, 3}, {5, 2, 1}, {4, 2, 0}, {3, 1, 0}};
+  static constexpr int kRow[4] = {1, 0, 3, 2};
+  InverseNumerator n{kRow[c], {}, {}};
+  for (int k = 0; k < 3; ++k) {
+    n.columns[k] = kColumns[r][k];
+    n.minors[k] = kMinors[r][k];
+  }
+  return n;
+}
+
+// Minor k of rows t and t + 1 of m (a_rc = m[4r + c]), rounded to float.
+float MinorOf(const Matrix4& m, int t, int k) {
+  static constexpr int kPairs[6][2] = {{0, 1}, {0, 2}, {0, 3},
+                                       {1, 2}, {1, 3}, {2, 3}};
+  const int i = kPairs[k][0], j = kPairs[k][1];
+  const auto a = [&m](int row, int column) { return W(m.m[4 * row + column]); };
+  return Narrow(a(t, i) * a(t + 1, j) - a(t + 1, i) * a(t, j));
+}
+
+// Witness k is for element (k / 4, k % 4) of the 4x4 inverse. The matrix has
+// entries -1, 0 and 1 but for the three entries of the numerator, which
+// carry the terms: the minors they meet are then +-1, and the other rows are
+// drawn until the determinant is +-1 whatever those three entries are, so
+// that the element is the numerator's float itself, up to its sign.
+Table Matrix4InverseWitnesses() {
+  return Search(
+      "kMatrix4Inverse",
+      "m[0..15]: m.Inverse(); row k is a witness for element 4 (k / 4) + "
+      "k % 4",
+      16, 23, [](Random& r, int index) {
+        const int row = index / 4, column = index % 4;
+        const InverseNumerator n = NumeratorOf(row, column);
+        const int other = n.row < 2 ? 2 : 0;  // the minors' first row
+        Matrix4 m;
+        for (float& e : m.m) e = static_cast<float>(r.Below(3) - 1);
+        float minor[3];
+        for (int k = 0; k < 3; ++k) {
+          minor[k] = MinorOf(m, other, n.minors[k]);
+          if (minor[k] != 1.0f && minor[k] != -1.0f) return Candidate{};
+        }
+        // The determinant must not depend on the three entries.
+        float determinant = 0;
+        for (int trial = 0; trial < 3; ++trial) {
+          for (int k = 0; k < 3; ++k)
+            m.m[4 * n.row + n.columns[k]] = r.Significand(r.Below(10) - 5);
+          const float d = m.Determinant();
+          if (d != 1.0f && d != -1.0f) return Candidate{};
+          if (trial > 0 && d != determinant) return Candidate{};
+          determinant = d;
+        }
+        const auto t = SeparatingTerms(r, kLeftToRight3, 3);
+        // p = t0, -q = t1, u = t2.
+        const double into[3] = {t[0], -t[1], t[2]};
+        for (int k = 0; k < 3; ++k)
+          m.m[4 * n.row + n.columns[k]] = F(into[k] / W(minor[k]));
+        if (m.Determinant() != determinant) return Candidate{};
+        Candidate c{Results(m.m, m.m + 16), Of(m.Inverse()), {}};
+        std::vector<double> terms;
+        for (int k = 0; k < 3; ++k) {
+          const double product = W(m.m[4 * n.row + n.columns[k]]) * W(minor[k]);
+          terms.push_back(k == 1 ? -product : product);
+        }
+        const double sign = (row + column) % 2 == 0 ? 1.0 : -1.0;
+        const Results results = c.results;
+        const std::size_t element = static_cast<std::size_t>(4 * row + column);
+        c.claims.push_back({"Matrix4::Inverse numerators", kLeftToRight3, terms,
+                            [results, element, sign, determinant](float v) {
+                              return With(results, element,
+                                          Narrow(sign * W(v) / W(determinant)));
+                            }});
+        return c;
+      });
+}
+
 // A matrix of n x n floats, of which group k (n consecutive elements) or the
 // k-th element of every group carries witness terms, the rest ones.
 template <int n>
@@ -1157,6 +1248,7 @@ int main(int argc, char** argv) {
       RotateVectorWitnesses(),
       FourTermDotWitnesses(),
       Matrix3DeterminantWitnesses(),
+      Matrix4InverseWitnesses(),
   };
   int incomplete = 0;
   for (const auto& [sum, t] : tallies) {
