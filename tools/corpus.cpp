@@ -982,6 +982,25 @@ void GroupingWitnesses() {
   RunWitnesses(
       "Matrix4::Inverse/grouping", w::kMatrix4Inverse,
       [](Row& r, Digest& d) { d.Add(r.NextMatrix<Matrix4>().Inverse()); });
+  RunWitnesses("Vector3::ExactLength/grouping", w::kExactLength,
+               [](Row& r, Digest& d) { d.Add(r.NextVector3().ExactLength()); });
+  RunWitnesses("Vector3::ExactUnit/grouping", w::kExactLength,
+               [](Row& r, Digest& d) { d.Add(r.NextVector3().ExactUnit()); });
+  RunWitnesses("Distance/grouping", w::kExactLength, [](Row& r, Digest& d) {
+    const Vector3 v = r.NextVector3();
+    d.Add(geometry::Distance(v, Vector3()));
+  });
+  // Nlerp at t = 0 blends to the first quaternion exactly, so that its
+  // normalisation meets Magnitude's witnesses.
+  RunWitnesses("Nlerp/grouping", w::kMagnitude, [](Row& r, Digest& d) {
+    d.Add(geometry::Nlerp(r.NextQuaternion(),
+                          Quaternion(0.5f, 0.5f, 0.5f, 0.5f), 0.0f));
+  });
+  RunWitnesses("Matrix4::TransformPoint/grouping", w::kMatrix4TimesPoint,
+               [](Row& r, Digest& d) {
+                 const Matrix4 m = r.NextMatrix<Matrix4>();
+                 d.Add(m.TransformPoint(r.NextVector3()));
+               });
   // Rotate's witnesses, through the quaternion it builds and turns with.
   RunWitnesses("Quaternion::Turn/grouping", w::kRotate, [](Row& r, Digest& d) {
     const float angle = r.Next();
@@ -1136,6 +1155,24 @@ void ArrayGroupingWitnesses() {
              r.NextMatrix<Matrix4>();
              return r.NextVector4();
            }));
+  {
+    // One matrix over many copies of its witness point, so that the point
+    // lands in every position of the loops' blocks and in their tails.
+    std::vector<Vector3> all, single;
+    std::size_t processed = 0;
+    for (const auto& bits : w::kMatrix4TimesPoint) {
+      Row row(bits);
+      const Matrix4 m = row.NextMatrix<Matrix4>();
+      const std::vector<Vector3> points(37, row.NextVector3());
+      std::vector<Vector3> out(points.size());
+      processed += geometry::TransformPoints(m, points, out);
+      for (std::size_t i = 0; i < out.size(); ++i) {
+        all.push_back(out[i]);
+        single.push_back(m.TransformPoint(points[i]));
+      }
+    }
+    PrintArrays("Arrays::TransformPoints/grouping", processed, all, single);
+  }
   multiply("Arrays::Quaternion*Quaternion/grouping",
            Spread<Quaternion>(w::kQuaternionProduct,
                               [](Row& r) { return r.NextQuaternion(); }),

@@ -530,6 +530,66 @@ Table SquaredLengthWitnesses() {
       });
 }
 
+// The squares of x, y and z such that the library's ((x² + y²) + z²) is a
+// witness whose float also has another square root than every other
+// order's. As in SquaresOfFour, in units u of z²'s double: z² is a float in
+// [2, 4) and M = z² + 2^28 u the rounding midpoint above it; x² and y² have
+// whole parts that add up to 2^28 and fractions below 1/2 that add up to more
+// than 1/2. Added together first (exactly), they lift z² past M, to the
+// float above z²; added to z² one at a time each loses its fraction, and the
+// sum lands on M, which rounds to the even z². z is in [sqrt 2, 2), so the
+// square roots of z² and of the float above it are z and the float above z.
+Vector3 SquaresOfThreeThroughRoot(Random& random) {
+  const double u = 0x1p-51;
+  for (;;) {
+    const float z = Narrow(
+        1.0 + static_cast<double>(2 * (425 + random.Below(598))) * 0x1p-11);
+    const float x =
+        Narrow(std::sqrt((0x1p27 + 0.5 * (random.Unit() - 0.5) * 0x1p20) * u));
+    const double xx = static_cast<double>(x) * x;
+    const double whole_x = std::floor(xx / u), fx = xx / u - whole_x;
+    if (!(fx < 0.45)) continue;
+    const double target = (0x1p28 - whole_x + 0.5 - fx / 2 + 0.25) * u;
+    const float y = Narrow(std::sqrt(target));
+    const double yy = static_cast<double>(y) * y;
+    const double whole_y = std::floor(yy / u), fy = yy / u - whole_y;
+    if (whole_x + whole_y != 0x1p28 || !(fy < 0.5) || !(fx + fy > 0.5))
+      continue;
+    const int scale = random.Below(40) - 20;
+    const auto s = [&](float v) {
+      const float scaled = std::ldexp(v, scale);
+      return random.Coin() ? -scaled : scaled;
+    };
+    return {s(x), s(y), s(z)};
+  }
+}
+
+// The squared length again, through the exact length: witnesses on which
+// the other orders' squared lengths also have other square roots.
+Table ExactLengthWitnesses() {
+  return Search(
+      "kExactLength",
+      "x, y, z: Vector3(x, y, z), ExactLength, ExactUnit and Distance to 0", 6,
+      24, [](Random& r, int) {
+        const Vector3 v = SquaresOfThreeThroughRoot(r);
+        const Vector3 unit = v.ExactUnit();
+        Candidate c{{v.x, v.y, v.z},
+                    {v.ExactLength(), unit.x, unit.y, unit.z,
+                     geometry::Distance(v, Vector3())},
+                    {}};
+        // With another squared length s: its square root, and each
+        // component divided by that.
+        c.claims.push_back(
+            {"Vector3 squared length (ExactLength)", kLeftToRight3,
+             SquaresOf(v), [v](float s) {
+               const float length = Narrow(std::sqrt(W(s)));
+               const Vector3 scaled = v / length;
+               return Results{length, scaled.x, scaled.y, scaled.z, length};
+             }});
+        return c;
+      });
+}
+
 Table MagnitudeWitnesses() {
   return Search("kMagnitude",
                 "w, x, y, z: Quaternion(w, x, y, z), Magnitude and Normalize",
@@ -784,6 +844,41 @@ Table Matrix3DeterminantWitnesses() {
              kLeftToRight3,
              {W(m.m[0]) * W(c00), W(m.m[1]) * W(c01), W(m.m[2]) * W(c02)},
              [m](float d) { return InverseWithDeterminant(m, d); }});
+        return c;
+      });
+}
+
+// Points moved by a 4x4 matrix: witness k carries the terms of component
+// k % 3 in the column that component sums (elements k % 3, 4 + k % 3, ...),
+// scaled by the inverse of the point's powers of two; the fourth term is the
+// element itself, as the point's w is 1.
+Table Matrix4TimesPointWitnesses() {
+  return Search(
+      "kMatrix4TimesPoint",
+      "m[0..15], p.x, p.y, p.z: m.TransformPoint(p); row k is a witness for "
+      "component k % 3",
+      6, 25, [](Random& r, int index) {
+        const int i = index % 3;
+        const auto t = SeparatingTerms(r, kLeftToRight4, 4);
+        Matrix4 m;
+        for (float& e : m.m) e = r.Significand(r.Below(6) - 3);
+        Vector3 p;
+        float* point[3] = {&p.x, &p.y, &p.z};
+        for (int k = 0; k < 3; ++k) {
+          const int e = r.Below(5) - 2;
+          *point[k] = std::ldexp(1.0f, e);
+          m.m[4 * k + i] = F(std::ldexp(t[static_cast<std::size_t>(k)], -e));
+        }
+        m.m[12 + i] = F(t[3]);
+        Candidate c{Results(m.m, m.m + 16), Of(m.TransformPoint(p)), {}};
+        c.input.push_back(p.x);
+        c.input.push_back(p.y);
+        c.input.push_back(p.z);
+        const float* e = m.m;
+        c.claims.push_back(Element("Matrix4::TransformPoint", kLeftToRight4,
+                                   {W(p.x) * W(e[i]), W(p.y) * W(e[4 + i]),
+                                    W(p.z) * W(e[8 + i]), W(e[12 + i])},
+                                   c.results, static_cast<std::size_t>(i)));
         return c;
       });
 }
@@ -1249,6 +1344,8 @@ int main(int argc, char** argv) {
       FourTermDotWitnesses(),
       Matrix3DeterminantWitnesses(),
       Matrix4InverseWitnesses(),
+      ExactLengthWitnesses(),
+      Matrix4TimesPointWitnesses(),
   };
   int incomplete = 0;
   for (const auto& [sum, t] : tallies) {
