@@ -390,11 +390,10 @@ GEOMETRY_ALWAYS_INLINE inline Minors MinorsOf(const float* m) {
 GEOMETRY_ALWAYS_INLINE inline float DeterminantOf(const Minors& n) {
   const float* s = n.s;
   const float* c = n.c;
-  return Kept::Rounded(((((Wide(s[0]) * Wide(c[5]) - Wide(s[1]) * Wide(c[4])) +
-                          Wide(s[2]) * Wide(c[3])) +
-                         Wide(s[3]) * Wide(c[2])) -
-                        Wide(s[4]) * Wide(c[1])) +
-                       Wide(s[5]) * Wide(c[0]));
+  return Kept::Rounded(
+      LeftToRight(Wide(s[0]) * Wide(c[5]), -(Wide(s[1]) * Wide(c[4])),
+                  Wide(s[2]) * Wide(c[3]), Wide(s[3]) * Wide(c[2]),
+                  -(Wide(s[4]) * Wide(c[1])), Wide(s[5]) * Wide(c[0])));
 }
 
 }  // namespace detail

@@ -127,7 +127,7 @@ GEOMETRY_ALWAYS_INLINE inline double Unfused(double product) {
   return detail::Kept::Unfused(product);
 }
 
-/// @name The orders of adding three or four terms
+/// @name The orders of adding three, four or six terms
 /// Adding the same terms in another order can change a double result in its
 /// last place and so the float, so every sum of more than two terms goes
 /// through one of these; the corpus's grouping witnesses give another result
@@ -152,6 +152,15 @@ GEOMETRY_ALWAYS_INLINE constexpr T LeftToRight(T a, T b, T c, T d) {
   return (a + b) + (c + d);
 #else
   return ((a + b) + c) + d;
+#endif
+}
+/// ((((a + b) + c) + d) + e) + f.
+template <typename T>
+GEOMETRY_ALWAYS_INLINE constexpr T LeftToRight(T a, T b, T c, T d, T e, T f) {
+#if defined(GEOMETRY_REGROUPED_FOR_TESTING)
+  return (a + b) + ((c + d) + (e + f));
+#else
+  return ((((a + b) + c) + d) + e) + f;
 #endif
 }
 /// (a + b) + (c + d): two pairs, then their sum.

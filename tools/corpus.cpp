@@ -982,6 +982,12 @@ void GroupingWitnesses() {
   RunWitnesses(
       "Matrix4::Inverse/grouping", w::kMatrix4Inverse,
       [](Row& r, Digest& d) { d.Add(r.NextMatrix<Matrix4>().Inverse()); });
+  RunWitnesses("Matrix4::Determinant/grouping", w::kMatrix4Determinant,
+               [](Row& r, Digest& d) {
+                 const Matrix4 m = r.NextMatrix<Matrix4>();
+                 d.Add(m.Determinant());
+                 d.Add(m.Inverse());
+               });
   RunWitnesses("Vector3::ExactLength/grouping", w::kExactLength,
                [](Row& r, Digest& d) { d.Add(r.NextVector3().ExactLength()); });
   RunWitnesses("Vector3::ExactUnit/grouping", w::kExactLength,

@@ -359,6 +359,7 @@ struct Tally {
   int witnesses = 0;
   int fewest_separated = 0;
   int alternatives = 0;
+  bool together = false;  // the witnesses separate the others only together
 };
 std::map<std::string, Tally> tallies;
 
@@ -974,6 +975,86 @@ Table Matrix4InverseWitnesses() {
       });
 }
 
+// The determinant of a 4x4 matrix adds six products of minors, and no one
+// input is known on which each of the 944 other orders of six terms gives
+// another float: the minors of two rows are bound by one relation (s0 s5 -
+// s1 s4 + s2 s3 = 0 for exact minors), so the terms cannot be chosen freely.
+// So the witnesses separate the other orders together: each is chosen, from
+// a batch of candidates, as the one that separates the most orders no earlier
+// witness separates, until none is left.
+//
+// A candidate is a matrix of small integers (exact minors, exact products)
+// whose determinant is zero, with one entry whose row and column are
+// otherwise zero in the other pair of rows replaced by a tiny float of full
+// precision: the terms that meet it are tiny, the others cancel exactly, and
+// where the library adds a tiny term to a partial sum of large ones, the
+// double rounds away bits that another order keeps, or the other way round.
+Table Matrix4DeterminantWitnesses() {
+  const std::string order = "(((((0+1)+2)+3)+4)+5)";
+  const Order library(order);
+  const auto& all = Order::All(6);
+  std::set<std::string> uncovered;
+  for (const Order& other : all) {
+    if (other.Key() != library.Key()) uncovered.insert(other.Key());
+  }
+  const std::size_t alternatives = uncovered.size();
+  Random random(26);
+  Table table{"kMatrix4Determinant", "m[0..15]: m.Determinant()", {}};
+  while (!uncovered.empty()) {
+    if (table.rows.size() >= 60) {
+      std::fprintf(stderr, "kMatrix4Determinant: %zu orders not separated\n",
+                   uncovered.size());
+      std::exit(1);
+    }
+    Matrix4 best{};
+    std::vector<std::string> best_separated;
+    for (int tries = 0; tries < 4000; ++tries) {
+      Matrix4 m;
+      for (float& e : m.m) e = static_cast<float>(random.Below(5) - 2);
+      const int r = random.Below(4), c = random.Below(4);
+      // The tiny entry's row pair: rows r and r ^ 1; its column is zero in
+      // the other row of the pair, and the entry itself tiny.
+      m.m[4 * (r ^ 1) + c] = 0;
+      m.m[4 * r + c] = 0;
+      // The six terms, from the minors each rounded to float.
+      const auto terms_of = [](const Matrix4& a) {
+        float s[6], k[6];
+        for (int i = 0; i < 6; ++i) {
+          s[i] = MinorOf(a, 0, i);
+          k[i] = MinorOf(a, 2, i);
+        }
+        return std::vector<double>{W(s[0]) * W(k[5]),    -(W(s[1]) * W(k[4])),
+                                   W(s[2]) * W(k[3]),    W(s[3]) * W(k[2]),
+                                   -(W(s[4]) * W(k[1])), W(s[5]) * W(k[0])};
+      };
+      if (Narrow(library.Sum(terms_of(m))) != 0.0f) continue;
+      m.m[4 * r + c] = random.Significand(random.Below(20) - 40);
+      const auto terms = terms_of(m);
+      const float sum = Narrow(library.Sum(terms));
+      if (sum == 0.0f || Bits(m.Determinant()) != Bits(sum)) continue;
+      std::vector<std::string> separated;
+      for (const Order& other : all) {
+        if (uncovered.count(other.Key()) != 0 &&
+            Bits(Narrow(other.Sum(terms))) != Bits(sum))
+          separated.push_back(other.Key());
+      }
+      if (separated.size() > best_separated.size()) {
+        best = m;
+        best_separated = separated;
+      }
+    }
+    if (best_separated.empty()) continue;
+    for (const std::string& key : best_separated) uncovered.erase(key);
+    table.rows.push_back(Results(best.m, best.m + 16));
+  }
+  Tally& t = tallies["Matrix4::Determinant"];
+  t.witnesses = static_cast<int>(table.rows.size());
+  t.fewest_separated = static_cast<int>(alternatives);
+  t.alternatives = static_cast<int>(alternatives);
+  t.together = true;
+  return table;
+}
+
 // A matrix of n x n floats, of which group k (n consecutive elements) or the
 // k-th element of every group carries witness terms, the rest ones.
 template <int n>
@@ -1346,12 +1427,14 @@ int main(int argc, char** argv) {
       Matrix4InverseWitnesses(),
       ExactLengthWitnesses(),
       Matrix4TimesPointWitnesses(),
+      Matrix4DeterminantWitnesses(),
   };
   int incomplete = 0;
   for (const auto& [sum, t] : tallies) {
-    std::fprintf(
-        stderr, "%-48s %2d witnesses, each separates %2d of %2d other orders\n",
-        sum.c_str(), t.witnesses, t.fewest_separated, t.alternatives);
+    std::fprintf(stderr, "%-48s %2d witnesses, %s %3d of %3d other orders\n",
+                 sum.c_str(), t.witnesses,
+                 t.together ? "together separate" : "each separates   ",
+                 t.fewest_separated, t.alternatives);
     if (t.fewest_separated != t.alternatives) ++incomplete;
   }
   const std::string header = Header(tables);

@@ -467,6 +467,16 @@ inline constexpr std::uint32_t kMatrix4TimesPoint[][19] = {
       0x3f800000},
 };
 
+// m[0..15]: m.Determinant().
+inline constexpr std::uint32_t kMatrix4Determinant[][16] = {
+    {0x40000000, 0x2fdfc947, 0xbf800000, 0xc0000000, 0xbf800000, 0x00000000,
+      0xc0000000, 0xc0000000, 0x40000000, 0x3f800000, 0x3f800000, 0x40000000,
+      0xbf800000, 0xbf800000, 0x3f800000, 0x00000000},
+    {0x00000000, 0xbf800000, 0xc0000000, 0xacc6e88d, 0xc0000000, 0x00000000,
+      0xc0000000, 0x00000000, 0xc0000000, 0x00000000, 0x40000000, 0xc0000000,
+      0xc0000000, 0xbf800000, 0xc0000000, 0xbf800000},
+};
+
 }  // namespace grouping_witnesses
 // clang-format on
 
