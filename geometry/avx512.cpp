@@ -152,4 +152,58 @@ void Matrix4TransformAvx512(const Matrix4* m, const Vector4* v, Vector4* out,
   for (; i < n; ++i) out[i] = TransformOf<Plain>(m[i], v[i]);
 }
 
+void Matrix4PlaceAvx512(const Matrix4& m, const Vector3* p, float w,
+                        Vector3* out, std::size_t n) {
+  // Eight points at a time, one lane each: their x, y and z taken apart
+  // into three vectors, each component of the result summed over the four
+  // groups' elements, and put together again.
+  const Matrix4 a = m;  // no output can change it
+  __m512d element[4][3];
+  for (int k = 0; k < 4; ++k) {
+    for (int i = 0; i < 3; ++i)
+      element[k][i] = _mm512_set1_pd(Wide(a.m[4 * k + i]));
+  }
+  const __m512d fourth = _mm512_set1_pd(Wide(w));
+  // Float j of a point's component c among 24 floats is at 3 j + c; the
+  // results' x, y and z sit at 0-7, 8-15 and 16-23 of two vectors.
+  const __m512i take[3] = {
+      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 21, 18, 15, 12, 9, 6, 3, 0),
+      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 22, 19, 16, 13, 10, 7, 4, 1),
+      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 23, 20, 17, 14, 11, 8, 5, 2)};
+  const __m512i give_low =
+      _mm512_set_epi32(5, 20, 12, 4, 19, 11, 3, 18, 10, 2, 17, 9, 1, 16, 8, 0);
+  const __m512i give_high =
+      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 23, 15, 7, 22, 14, 6, 21, 13);
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const float* in = &p[i].x;
+    const __m512 first = _mm512_loadu_ps(in);
+    const __m512 rest = _mm512_castps256_ps512(_mm256_loadu_ps(in + 16));
+    __m512d component[4];
+    for (int c = 0; c < 3; ++c) {
+      component[c] = _mm512_cvtps_pd(
+          _mm512_castps512_ps256(_mm512_permutex2var_ps(first, take[c], rest)));
+    }
+    component[3] = fourth;
+    __m256 result[3];
+    for (int c = 0; c < 3; ++c) {
+      const __m512d group[4] = {element[0][c], element[1][c], element[2][c],
+                                element[3][c]};
+      result[c] = _mm512_cvtpd_ps(SumOfProducts(component, group));
+    }
+    const __m512 xy = _mm512_castpd_ps(
+        _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(result[0])),
+                           _mm256_castps_pd(result[1]), 1));
+    const __m512 z = _mm512_castps256_ps512(result[2]);
+    float* to = &out[i].x;
+    _mm512_storeu_ps(to, _mm512_permutex2var_ps(xy, give_low, z));
+    _mm256_storeu_ps(to + 16, _mm512_castps512_ps256(
+                                  _mm512_permutex2var_ps(xy, give_high, z)));
+  }
+  for (; i < n; ++i) {
+    const Vector4 r = TransformOf<Plain>(a, Vector4(p[i], w));
+    out[i] = {r.x, r.y, r.z};
+  }
+}
+
 }  // namespace geometry::detail

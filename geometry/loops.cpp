@@ -128,6 +128,8 @@ void ApplyLoop(const Matrix4& m, const Vector4* v, Vector4* out,
   for (std::size_t i = 0; i < n; ++i) out[i] = TransformOf<Plain>(a, v[i]);
 }
 
+#if !defined(GEOMETRY_LOOPS_AVX512)
+// AVX-512 has a kernel of its own for points.
 // out[i] = the x, y, z of m * (p[i], w).
 void PlaceLoop(const Matrix4& m, const Vector3* p, float w, Vector3* out,
                std::size_t n) {
@@ -137,6 +139,7 @@ void PlaceLoop(const Matrix4& m, const Vector3* p, float w, Vector3* out,
     out[i] = {r.x, r.y, r.z};
   }
 }
+#endif
 
 void OrthonormalizeLoop(Matrix3* m, std::size_t n) {
   // Whole blocks, each element in its own array, then the rest one by one.
@@ -198,7 +201,11 @@ constexpr Loops kThisSet = {
     .matrix4_transform = TransformLoop<Matrix4, Vector4>,
 #endif
     .matrix4_apply = ApplyLoop,
+#if defined(GEOMETRY_LOOPS_AVX512)
+    .matrix4_place = Matrix4PlaceAvx512,
+#else
     .matrix4_place = PlaceLoop,
+#endif
     .orthonormalize = OrthonormalizeLoop,
     .sines = SinesLoop,
     .cosines = CosinesLoop,

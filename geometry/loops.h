@@ -74,6 +74,8 @@ void Matrix4ProductAvx512(const Matrix4* a, const Matrix4* b, Matrix4* out,
                           std::size_t n);
 void Matrix4TransformAvx512(const Matrix4* m, const Vector4* v, Vector4* out,
                             std::size_t n);
+void Matrix4PlaceAvx512(const Matrix4& m, const Vector3* p, float w,
+                        Vector3* out, std::size_t n);
 #endif
 
 // The widest set of loops this CPU runs, chosen on the first call.

@@ -257,11 +257,16 @@ TEST(Arrays, OneMatrixAppliedToManyMatchesTheSingleOperations) {
         [&m](auto v, auto, auto out) { return geometry::Multiply(m, v, out); },
         [&m](const Vector4& v, const Vector4&) { return m * v; });
   }
-  // In place.
+  // In place, through whole blocks of points and the tail.
   const Matrix4 m = Matrix4::Translation({1, 2, 3});
   std::vector<Vector3> points = {{0, 0, 0}, {1, 1, 1}};
   EXPECT_EQ(geometry::TransformPoints(m, points, points), 2u);
   EXPECT_SAME(points[1], Vector3(2, 3, 4));
+  const Matrix4 turn = Draw<Matrix4>(f, 1)[0];
+  std::vector<Vector3> many = Draw<Vector3>(f, 37), apart(37);
+  EXPECT_EQ(geometry::TransformPoints(turn, many, apart), 37u);
+  EXPECT_EQ(geometry::TransformPoints(turn, many, many), 37u);
+  for (std::size_t i = 0; i < many.size(); ++i) EXPECT_SAME(many[i], apart[i]);
 }
 
 TEST(Arrays, AnOutputMayBeAnInput) {
