@@ -75,11 +75,11 @@ KERNEL(geometry_Determinant4)(const Matrix4& a, float* r) {
 KERNEL(glm_Determinant4)(const glm::mat4& a, float* r) {
   *r = glm::determinant(a);
 }
-KERNEL(geometry_TransformPoint)(const Matrix4& a, const Vector3& p,
-                                Vector3* r) {
+KERNEL(geometry_TransformPoint)
+(const Matrix4& a, const Vector3& p, Vector3* r) {
   *r = a.TransformPoint(p);
 }
-KERNEL(glm_TransformPoint)(const glm::mat4& a, const glm::vec3& p,
-                           glm::vec3* r) {
+KERNEL(glm_TransformPoint)
+(const glm::mat4& a, const glm::vec3& p, glm::vec3* r) {
   *r = glm::vec3(a * glm::vec4(p, 1.0f));
 }
