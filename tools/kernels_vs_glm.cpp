@@ -18,6 +18,10 @@ using geometry::Vector4;
 
 #define KERNEL(name) extern "C" [[gnu::noinline]] void name
 
+// The definitions below keep their own layout, which clang-format does not
+// settle on with the macro.
+// clang-format off
+
 KERNEL(geometry_M4xM4)(const Matrix4& a, const Matrix4& b, Matrix4* r) {
   *r = a * b;
 }
@@ -83,3 +87,4 @@ KERNEL(glm_TransformPoint)
 (const glm::mat4& a, const glm::vec3& p, glm::vec3* r) {
   *r = glm::vec3(a * glm::vec4(p, 1.0f));
 }
+// clang-format on
