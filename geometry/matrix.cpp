@@ -32,10 +32,6 @@ void Matrix3::SkewSymmetric(const Vector3& v) {
   m[6] = -v.y, m[7] = v.x, m[8] = 0.0f;
 }
 
-Matrix3 Matrix3::Transpose() const {
-  return {{m[0], m[3], m[6], m[1], m[4], m[7], m[2], m[5], m[8]}};
-}
-
 Matrix3 Matrix3::operator+(const Matrix3& other) const {
   Matrix3 r;
   ElementWise(m, other.m, r.m, [](double a, double b) { return a + b; });
@@ -126,14 +122,6 @@ void Matrix4::Orthographic(float left, float right, float bottom, float top,
       Rounded(-(r + l) / (r - l)), Rounded(-(t + b) / (t - b)),
           Rounded(-(f + n) / (f - n)), 1}};
   // clang-format on
-}
-
-Matrix4 Matrix4::Transpose() const {
-  Matrix4 r;
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) r.m[4 * i + j] = m[4 * j + i];
-  }
-  return r;
 }
 
 Matrix4 Matrix4::operator+(const Matrix4& other) const {

@@ -56,7 +56,9 @@ struct GEOMETRY_API Matrix3 {
   /// negated.
   void SkewSymmetric(const Vector3& v);
   /// The transpose; transposing twice gives the matrix back exactly.
-  Matrix3 Transpose() const;
+  GEOMETRY_ALWAYS_INLINE constexpr Matrix3 Transpose() const {
+    return {{m[0], m[3], m[6], m[1], m[4], m[7], m[2], m[5], m[8]}};
+  }
 
   /// Element-wise sum.
   Matrix3 operator+(const Matrix3& other) const;
@@ -167,7 +169,10 @@ struct GEOMETRY_API Matrix4 {
   void Orthographic(float left, float right, float bottom, float top,
                     float near_plane, float far_plane);
   /// The transpose; transposing twice gives the matrix back exactly.
-  Matrix4 Transpose() const;
+  GEOMETRY_ALWAYS_INLINE constexpr Matrix4 Transpose() const {
+    return {{m[0], m[4], m[8], m[12], m[1], m[5], m[9], m[13], m[2], m[6],
+             m[10], m[14], m[3], m[7], m[11], m[15]}};
+  }
 
   /// Element-wise sum.
   Matrix4 operator+(const Matrix4& other) const;
