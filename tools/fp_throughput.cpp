@@ -1,0 +1,105 @@
+// The throughput of this CPU's AVX-512 instructions that double evaluation
+// needs: multiply-adds of eight doubles, and conversions of eight floats to
+// doubles and back, each run eight at a time on independent registers; then
+// a multiply-add and a conversion side by side, to show whether they share
+// the same execution units. Not built by the project (it needs AVX-512):
+//
+//   g++ -O2 -mavx512f tools/fp_throughput.cpp -o fp-throughput &&
+//   ./fp-throughput
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+// Nanoseconds per instruction of body, which runs `per_body` of them.
+template <typename Body>
+double NanosecondsEach(Body body, int per_body) {
+  const long n = 25000000;
+  const auto start = std::chrono::steady_clock::now();
+  for (long i = 0; i < n; ++i) body();
+  const auto end = std::chrono::steady_clock::now();
+  return std::chrono::duration<double, std::nano>(end - start).count() /
+         (static_cast<double>(n) * per_body);
+}
+
+}  // namespace
+
+int main() {
+  for (int round = 0; round < 3; ++round) {
+    const double fma = NanosecondsEach(
+        [] {
+          asm volatile(
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm0\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm1\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm2\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm3\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm4\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm5\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm6\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm7\n" ::
+                  : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",
+                    "xmm7");
+        },
+        8);
+    const double widen = NanosecondsEach(
+        [] {
+          asm volatile(
+              "vcvtps2pd %%ymm30, %%zmm0\n"
+              "vcvtps2pd %%ymm30, %%zmm1\n"
+              "vcvtps2pd %%ymm30, %%zmm2\n"
+              "vcvtps2pd %%ymm30, %%zmm3\n"
+              "vcvtps2pd %%ymm30, %%zmm4\n"
+              "vcvtps2pd %%ymm30, %%zmm5\n"
+              "vcvtps2pd %%ymm30, %%zmm6\n"
+              "vcvtps2pd %%ymm30, %%zmm7\n" ::
+                  : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",
+                    "xmm7");
+        },
+        8);
+    const double narrow = NanosecondsEach(
+        [] {
+          asm volatile(
+              "vcvtpd2ps %%zmm30, %%ymm0\n"
+              "vcvtpd2ps %%zmm30, %%ymm1\n"
+              "vcvtpd2ps %%zmm30, %%ymm2\n"
+              "vcvtpd2ps %%zmm30, %%ymm3\n"
+              "vcvtpd2ps %%zmm30, %%ymm4\n"
+              "vcvtpd2ps %%zmm30, %%ymm5\n"
+              "vcvtpd2ps %%zmm30, %%ymm6\n"
+              "vcvtpd2ps %%zmm30, %%ymm7\n" ::
+                  : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",
+                    "xmm7");
+        },
+        8);
+    // Eight of each, so that no multiply-add waits for the one before it
+    // on the same register.
+    const double both = NanosecondsEach(
+        [] {
+          asm volatile(
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm0\n"
+              "vcvtps2pd %%ymm30, %%zmm8\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm1\n"
+              "vcvtps2pd %%ymm30, %%zmm9\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm2\n"
+              "vcvtps2pd %%ymm30, %%zmm10\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm3\n"
+              "vcvtps2pd %%ymm30, %%zmm11\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm4\n"
+              "vcvtpd2ps %%zmm30, %%ymm12\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm5\n"
+              "vcvtpd2ps %%zmm30, %%ymm13\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm6\n"
+              "vcvtpd2ps %%zmm30, %%ymm14\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm7\n"
+              "vcvtpd2ps %%zmm30, %%ymm15\n" ::
+                  : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",
+                    "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13",
+                    "xmm14", "xmm15");
+        },
+        8);
+    std::printf(
+        "ns each: multiply-add %.3f, float to double %.3f, double to float "
+        "%.3f; a multiply-add and a conversion side by side %.3f per pair\n",
+        fma, widen, narrow, both);
+  }
+}
