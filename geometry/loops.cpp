@@ -129,8 +129,7 @@ void ApplyLoop(const Matrix4& m, const Vector4* v, Vector4* out,
 }
 
 #if !defined(GEOMETRY_LOOPS_AVX512)
-// AVX-512 has a kernel of its own for points.
-// out[i] = the x, y, z of m * (p[i], w).
+// out[i] = the x, y, z of m * (p[i], w); AVX-512 has a kernel of its own.
 void PlaceLoop(const Matrix4& m, const Vector3* p, float w, Vector3* out,
                std::size_t n) {
   const Matrix4 a = m;

@@ -196,7 +196,9 @@ using detail::Minors;
 using detail::MinorsOf;
 #if defined(__GNUC__) && defined(__SSE2_MATH__)
 using detail::Doubles2;
+using detail::Doubles4;
 using detail::Floats2;
+using detail::Floats4;
 using detail::Lanes;
 using detail::RoundedLanes;
 #endif
@@ -209,12 +211,8 @@ namespace {
 // the inverse (all of whose elements need every minor) gains from, and the
 // determinant alone does not.
 Minors InterleavedMinorsOf(const float* m) {
-  constexpr int kColumns[6][2] = {{0, 1}, {0, 2}, {0, 3},
-                                  {1, 2}, {1, 3}, {2, 3}};
   // Lane 0 holds rows 0 (u) and 1 (v), lane 1 rows 2 (u) and 3 (v), column
   // by column: the floats interleaved, then widened four at a time.
-  typedef double Doubles4 __attribute__((vector_size(32)));
-  typedef float Floats4 __attribute__((vector_size(16)));
   Floats4 g[4];
   __builtin_memcpy(g, m, sizeof g);
   const Doubles4 u01 = __builtin_convertvector(
@@ -235,7 +233,7 @@ Minors InterleavedMinorsOf(const float* m) {
                          __builtin_shufflevector(v23, v23, 2, 3)};
   Minors n;
   for (int k = 0; k < 6; ++k) {
-    const int i = kColumns[k][0], j = kColumns[k][1];
+    const int i = detail::kMinorColumns[k][0], j = detail::kMinorColumns[k][1];
     const Floats2 f = RoundedLanes(u[i] * v[j] - v[i] * u[j]);
     n.s[k] = f[0];
     n.c[k] = f[1];

@@ -207,8 +207,12 @@ namespace detail {
 // loops over arrays their own.
 
 #if defined(__GNUC__)
+// Vectors of two and four lanes: one sum per lane, or the floats it starts
+// from and ends in.
 typedef double Doubles2 __attribute__((vector_size(16)));
 typedef float Floats2 __attribute__((vector_size(8)));
+typedef double Doubles4 __attribute__((vector_size(32)));
+typedef float Floats4 __attribute__((vector_size(16)));
 
 // The floats p[0] and p[1], widened.
 GEOMETRY_ALWAYS_INLINE inline Doubles2 WidePair(const float* p) {
@@ -254,7 +258,6 @@ GEOMETRY_ALWAYS_INLINE inline Vector4 TransformOf(const Matrix4& a,
 // a chain of dependent products, so the products of two matrices use it.
 GEOMETRY_ALWAYS_INLINE inline Vector3 TransformOfInLanes(const float* m,
                                                          const Vector3& v) {
-  typedef float Floats4 __attribute__((vector_size(16)));
   const double x = Wide(v.x), y = Wide(v.y), z = Wide(v.z);
   const Doubles2 pair = LeftToRight(Doubles2{x, x} * WidePair(m),
                                     Doubles2{y, y} * WidePair(m + 3),
@@ -314,8 +317,6 @@ template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline void Product4(const float* a, const float* b,
                                             float* result) {
 #if defined(__GNUC__)
-  typedef double Doubles4 __attribute__((vector_size(32)));
-  typedef float Floats4 __attribute__((vector_size(16)));
   Floats4 group[4];
   __builtin_memcpy(group, b, sizeof group);
   const Doubles4 b0 = __builtin_convertvector(group[0], Doubles4);
@@ -341,6 +342,12 @@ GEOMETRY_ALWAYS_INLINE inline void Product4(const float* a, const float* b,
 #endif
 }
 
+// The column pairs (i, j) of the six 2x2 minors, in the order of s0 to s5
+// and c0 to c5: the minor of columns (i, j) of rows (r, r + 1) is
+// a_ri a_(r+1)j - a_(r+1)i a_rj, with a_rc = m[4r + c].
+inline constexpr int kMinorColumns[6][2] = {{0, 1}, {0, 2}, {0, 3},
+                                            {1, 2}, {1, 3}, {2, 3}};
+
 // The 2x2 minors of rows 0 and 1 (s0 to s5) and of rows 2 and 3 (c0 to c5),
 // each rounded to float: s[i] and c[i].
 struct Minors {
@@ -358,7 +365,6 @@ GEOMETRY_ALWAYS_INLINE inline Doubles2 Lanes(float a, float b) {
 // The floats of both lanes, each rounded once and kept (held as four
 // floats: not every compiler keeps a vector of two in a vector register).
 GEOMETRY_ALWAYS_INLINE inline Floats2 RoundedLanes(Doubles2 d) {
-  typedef float Floats4 __attribute__((vector_size(16)));
   const Floats2 f = __builtin_convertvector(d, Floats2);
   const Floats4 held = Kept::Held(__builtin_shufflevector(f, f, 0, 1, 0, 1));
   return __builtin_shufflevector(held, held, 0, 1);
@@ -366,14 +372,10 @@ GEOMETRY_ALWAYS_INLINE inline Floats2 RoundedLanes(Doubles2 d) {
 #endif
 
 GEOMETRY_ALWAYS_INLINE inline Minors MinorsOf(const float* m) {
-  // a_rc = m[4r + c]; the minor of columns (i, j) of rows (r, r + 1) is
-  // a_ri a_(r+1)j - a_(r+1)i a_rj.
-  constexpr int kColumns[6][2] = {{0, 1}, {0, 2}, {0, 3},
-                                  {1, 2}, {1, 3}, {2, 3}};
   Minors n;
 #if defined(__GNUC__) && defined(__SSE2_MATH__)
   for (int k = 0; k < 6; ++k) {
-    const int i = kColumns[k][0], j = kColumns[k][1];
+    const int i = kMinorColumns[k][0], j = kMinorColumns[k][1];
     const Floats2 f =
         RoundedLanes(Lanes(m[i], m[8 + i]) * Lanes(m[4 + j], m[12 + j]) -
                      Lanes(m[4 + i], m[12 + i]) * Lanes(m[j], m[8 + j]));
@@ -382,7 +384,7 @@ GEOMETRY_ALWAYS_INLINE inline Minors MinorsOf(const float* m) {
   }
 #else
   for (int k = 0; k < 6; ++k) {
-    const int i = kColumns[k][0], j = kColumns[k][1];
+    const int i = kMinorColumns[k][0], j = kMinorColumns[k][1];
     n.s[k] = Kept::Rounded(Wide(m[i]) * Wide(m[4 + j]) -
                            Wide(m[4 + i]) * Wide(m[j]));
     n.c[k] = Kept::Rounded(Wide(m[8 + i]) * Wide(m[12 + j]) -
@@ -421,10 +423,10 @@ inline Vector4 Matrix4::operator*(const Vector4& v) const {
   // same result.
   using detail::Doubles2;
   using detail::Floats2;
+  using detail::Floats4;
   using detail::WidePair;
   const Doubles2 x = {Wide(v.x), Wide(v.x)}, y = {Wide(v.y), Wide(v.y)};
   const Doubles2 z = {Wide(v.z), Wide(v.z)}, w = {Wide(v.w), Wide(v.w)};
-  typedef float Floats4 __attribute__((vector_size(16)));
   Floats2 halves[2];
   for (int h = 0; h < 2; ++h) {
     // Elements 4k + 2h and 4k + 2h + 1 of each group k.
@@ -468,8 +470,8 @@ inline Matrix4 Matrix4::operator*(const Matrix4& other) const {
   // other times group i of this, two lanes at a time, as in the product with
   // a vector.
   using detail::Doubles2;
-  typedef double Doubles4 __attribute__((vector_size(32)));
-  typedef float Floats4 __attribute__((vector_size(16)));
+  using detail::Doubles4;
+  using detail::Floats4;
   Floats4 groups[4];
   __builtin_memcpy(groups, other.m, sizeof groups);
   Doubles2 low[4], high[4];
