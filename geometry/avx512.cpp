@@ -66,6 +66,52 @@ GEOMETRY_ALWAYS_INLINE inline void StoreSix(float* p, __m512d sums) {
   _mm256_mask_storeu_ps(p, 0x3F, packed);
 }
 
+// The Hamilton product of eight pairs of quaternions, component c of item j in
+// lane j of p[c] and q[c]: the portable formula's sums, lane by lane, each
+// product after the first of a sum taken into it by a multiply-add
+// (GEOMETRY_REGROUPED_FOR_TESTING: in the formula's other orders).
+GEOMETRY_ALWAYS_INLINE inline void HamiltonLanes(const __m512d (&p)[4],
+                                                 const __m512d (&q)[4],
+                                                 __m512d (&r)[4]) {
+#if defined(GEOMETRY_REGROUPED_FOR_TESTING)
+  const auto m = [&](int i, int k) { return _mm512_mul_pd(p[i], q[k]); };
+  r[0] = _mm512_sub_pd(m(0, 0),
+                       _mm512_add_pd(m(1, 1), _mm512_add_pd(m(2, 2), m(3, 3))));
+  r[1] = _mm512_sub_pd(_mm512_add_pd(_mm512_add_pd(m(0, 1), m(1, 0)), m(2, 3)),
+                       m(3, 2));
+  r[2] = _mm512_sub_pd(_mm512_add_pd(_mm512_add_pd(m(0, 2), m(2, 0)), m(3, 1)),
+                       m(1, 3));
+  r[3] = _mm512_sub_pd(_mm512_add_pd(_mm512_add_pd(m(0, 3), m(3, 0)), m(1, 2)),
+                       m(2, 1));
+#else
+  // w = aw bw - ((ax bx + ay by) + az bz)
+  r[0] = _mm512_fmsub_pd(
+      p[0], q[0],
+      _mm512_fmadd_pd(p[3], q[3],
+                      _mm512_fmadd_pd(p[2], q[2], _mm512_mul_pd(p[1], q[1]))));
+  // x = (aw bx + bw ax) + (ay bz - az by), and y and z in turn
+  for (int c = 1; c < 4; ++c) {
+    const int d = c % 3 + 1, e = d % 3 + 1;  // (c, d, e) = (x, y, z) in turn
+    r[c] =
+        _mm512_add_pd(_mm512_fmadd_pd(q[0], p[c], _mm512_mul_pd(p[0], q[c])),
+                      _mm512_fmsub_pd(p[d], q[e], _mm512_mul_pd(p[e], q[d])));
+  }
+#endif
+}
+
+// Component k of eight quaternions from their 32 floats at in, widened: the
+// floats that take[k] picks.
+GEOMETRY_ALWAYS_INLINE inline void ComponentsOfEight(const float* in,
+                                                     const __m512i (&take)[4],
+                                                     __m512d (&c)[4]) {
+  const __m512 first = _mm512_loadu_ps(in);
+  const __m512 second = _mm512_loadu_ps(in + 16);
+  for (int k = 0; k < 4; ++k) {
+    c[k] = _mm512_cvtps_pd(
+        _mm512_castps512_ps256(_mm512_permutex2var_ps(first, take[k], second)));
+  }
+}
+
 }  // namespace
 
 void Matrix4ProductAvx512(const Matrix4* a, const Matrix4* b, Matrix4* out,
@@ -204,6 +250,40 @@ void Matrix4PlaceAvx512(const Matrix4& m, const Vector3* p, float w,
     const Vector4 r = TransformOf<Plain>(a, Vector4(p[i], w));
     out[i] = {r.x, r.y, r.z};
   }
+}
+
+void QuaternionProductAvx512(const Quaternion* a, const Quaternion* b,
+                             Quaternion* out, std::size_t n) {
+  // Eight products at a time, one lane each. Float 4 j + c of eight
+  // quaternions is component c of item j; taken apart into four vectors of
+  // eight components, and the results put together again.
+  const __m512i take[4] = {
+      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 28, 24, 20, 16, 12, 8, 4, 0),
+      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 29, 25, 21, 17, 13, 9, 5, 1),
+      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 30, 26, 22, 18, 14, 10, 6, 2),
+      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 31, 27, 23, 19, 15, 11, 7, 3)};
+  // Of w and x (0-7, 8-15) and y and z (16-23, 24-31), items 0-3 and 4-7.
+  const __m512i give[2] = {_mm512_set_epi32(27, 19, 11, 3, 26, 18, 10, 2, 25,
+                                            17, 9, 1, 24, 16, 8, 0),
+                           _mm512_set_epi32(31, 23, 15, 7, 30, 22, 14, 6, 29,
+                                            21, 13, 5, 28, 20, 12, 4)};
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m512d p[4], q[4], r[4];
+    ComponentsOfEight(&a[i].w, take, p);
+    ComponentsOfEight(&b[i].w, take, q);
+    HamiltonLanes(p, q, r);
+    const __m512 wx = _mm512_castpd_ps(_mm512_insertf64x4(
+        _mm512_castpd256_pd512(_mm256_castps_pd(_mm512_cvtpd_ps(r[0]))),
+        _mm256_castps_pd(_mm512_cvtpd_ps(r[1])), 1));
+    const __m512 yz = _mm512_castpd_ps(_mm512_insertf64x4(
+        _mm512_castpd256_pd512(_mm256_castps_pd(_mm512_cvtpd_ps(r[2]))),
+        _mm256_castps_pd(_mm512_cvtpd_ps(r[3])), 1));
+    float* to = &out[i].w;
+    _mm512_storeu_ps(to, _mm512_permutex2var_ps(wx, give[0], yz));
+    _mm512_storeu_ps(to + 16, _mm512_permutex2var_ps(wx, give[1], yz));
+  }
+  for (; i < n; ++i) out[i] = ProductOf<Plain>(a[i], b[i]);
 }
 
 }  // namespace geometry::detail

@@ -28,10 +28,13 @@ void NormalizeLoop(Vector3* v, std::size_t n) {
     ScaleToApproximateUnit<Plain>(v[i].x, v[i].y, v[i].z);
 }
 
+#if !defined(GEOMETRY_LOOPS_AVX512)
+// AVX-512 has a kernel of its own.
 void QuaternionProductLoop(const Quaternion* a, const Quaternion* b,
                            Quaternion* out, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) out[i] = ProductOf<Plain>(a[i], b[i]);
 }
+#endif
 
 void ToMatrixLoop(const Quaternion* q, Matrix3* out, std::size_t n) {
   // Whole blocks, each element in its own array, then the rest one by one.
@@ -184,7 +187,11 @@ constexpr Loops kThisSet = {
     .cross = CrossLoop,
     .length = LengthLoop,
     .normalize = NormalizeLoop,
+#if defined(GEOMETRY_LOOPS_AVX512)
+    .quaternion_product = QuaternionProductAvx512,
+#else
     .quaternion_product = QuaternionProductLoop,
+#endif
     .to_matrix = ToMatrixLoop,
     .rotate = RotateLoop,
     .slerp = SlerpLoop,

@@ -65,7 +65,7 @@ extern const Loops kBaselineLoops;
 extern const Loops kAvx2Loops;
 extern const Loops kAvx512Loops;
 
-// The hand-written AVX-512 matrix kernels of kAvx512Loops.
+// The hand-written AVX-512 kernels of kAvx512Loops.
 void Matrix3ProductAvx512(const Matrix3* a, const Matrix3* b, Matrix3* out,
                           std::size_t n);
 void Matrix3TransformAvx512(const Matrix3* m, const Vector3* v, Vector3* out,
@@ -76,6 +76,8 @@ void Matrix4TransformAvx512(const Matrix4* m, const Vector4* v, Vector4* out,
                             std::size_t n);
 void Matrix4PlaceAvx512(const Matrix4& m, const Vector3* p, float w,
                         Vector3* out, std::size_t n);
+void QuaternionProductAvx512(const Quaternion* a, const Quaternion* b,
+                             Quaternion* out, std::size_t n);
 #endif
 
 // The widest set of loops this CPU runs, chosen on the first call.
