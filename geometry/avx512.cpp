@@ -112,7 +112,70 @@ GEOMETRY_ALWAYS_INLINE inline void ComponentsOfEight(const float* in,
   }
 }
 
+// Eight Vector3s, 24 floats, float 3 j + c component c of item j: taken apart
+// into three vectors of eight widened components, and put together again from
+// three vectors of results.
+GEOMETRY_ALWAYS_INLINE inline void ApartOfEight(const Vector3* item,
+                                                __m512d (&c)[3]) {
+  const __m512i take[3] = {
+      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 21, 18, 15, 12, 9, 6, 3, 0),
+      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 22, 19, 16, 13, 10, 7, 4, 1),
+      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 23, 20, 17, 14, 11, 8, 5, 2)};
+  const float* in = &item->x;
+  const __m512 first = _mm512_loadu_ps(in);
+  const __m512 rest = _mm512_castps256_ps512(_mm256_loadu_ps(in + 16));
+  for (int k = 0; k < 3; ++k) {
+    c[k] = _mm512_cvtps_pd(
+        _mm512_castps512_ps256(_mm512_permutex2var_ps(first, take[k], rest)));
+  }
+}
+
+GEOMETRY_ALWAYS_INLINE inline void TogetherOfEight(const __m512d (&c)[3],
+                                                   Vector3* item) {
+  // The results' x, y and z at 0-7, 8-15 and 16-23 of two vectors.
+  const __m512i give_low =
+      _mm512_set_epi32(5, 20, 12, 4, 19, 11, 3, 18, 10, 2, 17, 9, 1, 16, 8, 0);
+  const __m512i give_high =
+      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 23, 15, 7, 22, 14, 6, 21, 13);
+  const __m512 xy = _mm512_castpd_ps(_mm512_insertf64x4(
+      _mm512_castpd256_pd512(_mm256_castps_pd(_mm512_cvtpd_ps(c[0]))),
+      _mm256_castps_pd(_mm512_cvtpd_ps(c[1])), 1));
+  const __m512 z = _mm512_castps256_ps512(_mm512_cvtpd_ps(c[2]));
+  float* to = &item->x;
+  _mm512_storeu_ps(to, _mm512_permutex2var_ps(xy, give_low, z));
+  _mm256_storeu_ps(to + 16, _mm512_castps512_ps256(
+                                _mm512_permutex2var_ps(xy, give_high, z)));
+}
+
 }  // namespace
+
+void DotAvx512(const Vector3* a, const Vector3* b, float* out, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m512d p[3], q[3];
+    ApartOfEight(a + i, p);
+    ApartOfEight(b + i, q);
+    _mm256_storeu_ps(out + i, _mm512_cvtpd_ps(SumOfProducts(p, q)));
+  }
+  for (; i < n; ++i) out[i] = DotOf<Plain>(a[i], b[i]);
+}
+
+void CrossAvx512(const Vector3* a, const Vector3* b, Vector3* out,
+                 std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m512d p[3], q[3], r[3];
+    ApartOfEight(a + i, p);
+    ApartOfEight(b + i, q);
+    // x = ay bz - az by, and y and z in turn: two products, one rounding
+    for (int c = 0; c < 3; ++c) {
+      const int d = (c + 1) % 3, e = (c + 2) % 3;
+      r[c] = _mm512_fmsub_pd(p[d], q[e], _mm512_mul_pd(p[e], q[d]));
+    }
+    TogetherOfEight(r, out + i);
+  }
+  for (; i < n; ++i) out[i] = CrossOf<Plain>(a[i], b[i]);
+}
 
 void Matrix4ProductAvx512(const Matrix4* a, const Matrix4* b, Matrix4* out,
                           std::size_t n) {
@@ -210,41 +273,18 @@ void Matrix4PlaceAvx512(const Matrix4& m, const Vector3* p, float w,
       element[k][i] = _mm512_set1_pd(Wide(a.m[4 * k + i]));
   }
   const __m512d fourth = _mm512_set1_pd(Wide(w));
-  // Float j of a point's component c among 24 floats is at 3 j + c; the
-  // results' x, y and z sit at 0-7, 8-15 and 16-23 of two vectors.
-  const __m512i take[3] = {
-      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 21, 18, 15, 12, 9, 6, 3, 0),
-      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 22, 19, 16, 13, 10, 7, 4, 1),
-      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 23, 20, 17, 14, 11, 8, 5, 2)};
-  const __m512i give_low =
-      _mm512_set_epi32(5, 20, 12, 4, 19, 11, 3, 18, 10, 2, 17, 9, 1, 16, 8, 0);
-  const __m512i give_high =
-      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 23, 15, 7, 22, 14, 6, 21, 13);
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
-    const float* in = &p[i].x;
-    const __m512 first = _mm512_loadu_ps(in);
-    const __m512 rest = _mm512_castps256_ps512(_mm256_loadu_ps(in + 16));
-    __m512d component[4];
-    for (int c = 0; c < 3; ++c) {
-      component[c] = _mm512_cvtps_pd(
-          _mm512_castps512_ps256(_mm512_permutex2var_ps(first, take[c], rest)));
-    }
-    component[3] = fourth;
-    __m256 result[3];
+    __m512d xyz[3];
+    ApartOfEight(p + i, xyz);
+    const __m512d component[4] = {xyz[0], xyz[1], xyz[2], fourth};
+    __m512d result[3];
     for (int c = 0; c < 3; ++c) {
       const __m512d group[4] = {element[0][c], element[1][c], element[2][c],
                                 element[3][c]};
-      result[c] = _mm512_cvtpd_ps(SumOfProducts(component, group));
+      result[c] = SumOfProducts(component, group);
     }
-    const __m512 xy = _mm512_castpd_ps(
-        _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(result[0])),
-                           _mm256_castps_pd(result[1]), 1));
-    const __m512 z = _mm512_castps256_ps512(result[2]);
-    float* to = &out[i].x;
-    _mm512_storeu_ps(to, _mm512_permutex2var_ps(xy, give_low, z));
-    _mm256_storeu_ps(to + 16, _mm512_castps512_ps256(
-                                  _mm512_permutex2var_ps(xy, give_high, z)));
+    TogetherOfEight(result, out + i);
   }
   for (; i < n; ++i) {
     const Vector4 r = TransformOf<Plain>(a, Vector4(p[i], w));

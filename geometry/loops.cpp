@@ -9,6 +9,8 @@
 namespace geometry::detail {
 namespace {
 
+#if !defined(GEOMETRY_LOOPS_AVX512)
+// AVX-512 has kernels of its own for these two.
 void DotLoop(const Vector3* a, const Vector3* b, float* out, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) out[i] = DotOf<Plain>(a[i], b[i]);
 }
@@ -17,6 +19,7 @@ void CrossLoop(const Vector3* a, const Vector3* b, Vector3* out,
                std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) out[i] = CrossOf<Plain>(a[i], b[i]);
 }
+#endif
 
 void LengthLoop(const Vector3* v, float* out, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i)
@@ -183,8 +186,13 @@ void CosinesLoop(const float* x, float* out, std::size_t n) {
 
 // This set of loops.
 constexpr Loops kThisSet = {
+#if defined(GEOMETRY_LOOPS_AVX512)
+    .dot = DotAvx512,
+    .cross = CrossAvx512,
+#else
     .dot = DotLoop,
     .cross = CrossLoop,
+#endif
     .length = LengthLoop,
     .normalize = NormalizeLoop,
 #if defined(GEOMETRY_LOOPS_AVX512)

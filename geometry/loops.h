@@ -66,6 +66,9 @@ extern const Loops kAvx2Loops;
 extern const Loops kAvx512Loops;
 
 // The hand-written AVX-512 kernels of kAvx512Loops.
+void DotAvx512(const Vector3* a, const Vector3* b, float* out, std::size_t n);
+void CrossAvx512(const Vector3* a, const Vector3* b, Vector3* out,
+                 std::size_t n);
 void Matrix3ProductAvx512(const Matrix3* a, const Matrix3* b, Matrix3* out,
                           std::size_t n);
 void Matrix3TransformAvx512(const Matrix3* m, const Vector3* v, Vector3* out,
