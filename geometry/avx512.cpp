@@ -147,6 +147,46 @@ GEOMETRY_ALWAYS_INLINE inline void TogetherOfEight(const __m512d (&c)[3],
                                 _mm512_permutex2var_ps(xy, give_high, z)));
 }
 
+// Where the nine elements of eight 3x3 matrices go among their 72 floats:
+// element k of item j is lane j of result k, and results 2 i and 2 i + 1 are
+// packed into one vector (i = 0 to 3; result 8 alone in the fifth). Output
+// vector o, floats 16 o to 16 o + 15, takes from the first two packed vectors
+// (first index), from the next two (second, where second_mask has the lane)
+// and from the fifth (third, where third_mask has it).
+struct MatrixScatter {
+  int first[5][16], second[5][16], third[5][16];
+  unsigned short second_mask[5], third_mask[5];
+};
+
+constexpr MatrixScatter MakeMatrixScatter() {
+  MatrixScatter s{};
+  for (int o = 0; o < 5; ++o) {
+    for (int i = 0; i < 16; ++i) {
+      const int f = 16 * o + i;
+      if (f >= 72) continue;
+      const int j = f / 9, k = f % 9;
+      const int packed = k / 2, lane = (k % 2) * 8 + j;
+      const int index = (packed % 2) * 16 + lane;
+      if (packed < 2) {
+        s.first[o][i] = index;
+      } else if (packed < 4) {
+        s.second[o][i] = index;
+        s.second_mask[o] |= static_cast<unsigned short>(1u << i);
+      } else {
+        s.third[o][i] = lane;
+        s.third_mask[o] |= static_cast<unsigned short>(1u << i);
+      }
+    }
+  }
+  return s;
+}
+
+constexpr MatrixScatter kMatrixScatter = MakeMatrixScatter();
+
+GEOMETRY_ALWAYS_INLINE inline __m512i Indices(const int (&index)[16]) {
+  return _mm512_loadu_si512(index);
+}
+
 }  // namespace
 
 void DotAvx512(const Vector3* a, const Vector3* b, float* out, std::size_t n) {
@@ -324,6 +364,66 @@ void QuaternionProductAvx512(const Quaternion* a, const Quaternion* b,
     _mm512_storeu_ps(to + 16, _mm512_permutex2var_ps(wx, give[1], yz));
   }
   for (; i < n; ++i) out[i] = ProductOf<Plain>(a[i], b[i]);
+}
+
+void ToMatrixAvx512(const Quaternion* q, Matrix3* out, std::size_t n) {
+  // Eight quaternions at a time, one lane each: their components taken apart,
+  // the nine elements computed lane by lane, and scattered to their places.
+  // The elements are the portable formula's: every product is of a float
+  // and a float or twice a float, exact in double, and doubling commutes
+  // with rounding there, so (x y - w z) 2 rounds as (2 x) y - (2 w) z does
+  // and 1 - (y y + z z) 2 as 1 - ((2 y) y + (2 z) z).
+  const __m512i take[4] = {
+      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 28, 24, 20, 16, 12, 8, 4, 0),
+      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 29, 25, 21, 17, 13, 9, 5, 1),
+      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 30, 26, 22, 18, 14, 10, 6, 2),
+      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 31, 27, 23, 19, 15, 11, 7, 3)};
+  const __m512d one = _mm512_set1_pd(1.0);
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m512d c[4];
+    ComponentsOfEight(&q[i].w, take, c);
+    const __m512d w = c[0], x = c[1], y = c[2], z = c[3];
+    const __m512d w2 = _mm512_add_pd(w, w), x2 = _mm512_add_pd(x, x),
+                  y2 = _mm512_add_pd(y, y), z2 = _mm512_add_pd(z, z);
+    const __m512d wx = _mm512_mul_pd(w2, x), wy = _mm512_mul_pd(w2, y),
+                  wz = _mm512_mul_pd(w2, z);
+    const __m512d e[9] = {
+        _mm512_sub_pd(one, _mm512_fmadd_pd(y2, y, _mm512_mul_pd(z2, z))),
+        _mm512_fmsub_pd(x2, y, wz),
+        _mm512_fmadd_pd(x2, z, wy),
+        _mm512_fmadd_pd(x2, y, wz),
+        _mm512_sub_pd(one, _mm512_fmadd_pd(x2, x, _mm512_mul_pd(z2, z))),
+        _mm512_fmsub_pd(y2, z, wx),
+        _mm512_fmsub_pd(x2, z, wy),
+        _mm512_fmadd_pd(y2, z, wx),
+        _mm512_sub_pd(one, _mm512_fmadd_pd(x2, x, _mm512_mul_pd(y2, y)))};
+    __m512 packed[5];
+    for (int k = 0; k < 4; ++k) {
+      packed[k] = _mm512_castpd_ps(_mm512_insertf64x4(
+          _mm512_castpd256_pd512(_mm256_castps_pd(_mm512_cvtpd_ps(e[2 * k]))),
+          _mm256_castps_pd(_mm512_cvtpd_ps(e[2 * k + 1])), 1));
+    }
+    packed[4] = _mm512_castps256_ps512(_mm512_cvtpd_ps(e[8]));
+    float* to = out[i].m;
+    const MatrixScatter& s = kMatrixScatter;
+    for (int o = 0; o < 5; ++o) {
+      __m512 v =
+          _mm512_permutex2var_ps(packed[0], Indices(s.first[o]), packed[1]);
+      v = _mm512_mask_mov_ps(
+          v, s.second_mask[o],
+          _mm512_permutex2var_ps(packed[2], Indices(s.second[o]), packed[3]));
+      v = _mm512_mask_mov_ps(
+          v, s.third_mask[o],
+          _mm512_permutexvar_ps(Indices(s.third[o]), packed[4]));
+      if (o < 4) {
+        _mm512_storeu_ps(to + 16 * o, v);
+      } else {
+        _mm256_storeu_ps(to + 64, _mm512_castps512_ps256(v));
+      }
+    }
+  }
+  for (; i < n; ++i) out[i] = MatrixOf<Plain>(q[i]);
 }
 
 }  // namespace geometry::detail

@@ -39,6 +39,8 @@ void QuaternionProductLoop(const Quaternion* a, const Quaternion* b,
 }
 #endif
 
+#if !defined(GEOMETRY_LOOPS_AVX512)
+// AVX-512 has a kernel of its own.
 void ToMatrixLoop(const Quaternion* q, Matrix3* out, std::size_t n) {
   // Whole blocks, each element in its own array, then the rest one by one.
   std::size_t i = 0;
@@ -54,6 +56,7 @@ void ToMatrixLoop(const Quaternion* q, Matrix3* out, std::size_t n) {
   }
   for (; i < n; ++i) out[i] = MatrixOf<Plain>(q[i]);
 }
+#endif
 
 void RotateLoop(const float* angle, const Vector3* axis, const Vector3* v,
                 Vector3* out, std::size_t n) {
@@ -200,7 +203,11 @@ constexpr Loops kThisSet = {
 #else
     .quaternion_product = QuaternionProductLoop,
 #endif
+#if defined(GEOMETRY_LOOPS_AVX512)
+    .to_matrix = ToMatrixAvx512,
+#else
     .to_matrix = ToMatrixLoop,
+#endif
     .rotate = RotateLoop,
     .slerp = SlerpLoop,
 #if defined(GEOMETRY_LOOPS_AVX512)

@@ -81,6 +81,7 @@ void Matrix4PlaceAvx512(const Matrix4& m, const Vector3* p, float w,
                         Vector3* out, std::size_t n);
 void QuaternionProductAvx512(const Quaternion* a, const Quaternion* b,
                              Quaternion* out, std::size_t n);
+void ToMatrixAvx512(const Quaternion* q, Matrix3* out, std::size_t n);
 #endif
 
 // The widest set of loops this CPU runs, chosen on the first call.
