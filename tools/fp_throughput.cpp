@@ -2,7 +2,8 @@
 // needs: multiply-adds of eight doubles, and conversions of eight floats to
 // doubles and back, each run eight at a time on independent registers; then
 // a multiply-add and a conversion side by side, to show whether they share
-// the same execution units. Not built by the project (it needs AVX-512):
+// the same execution units; and the same for the permutation that takes
+// items apart into lanes. Not built by the project (it needs AVX-512):
 //
 //   g++ -O2 -mavx512f tools/fp_throughput.cpp -o fp-throughput &&
 //   ./fp-throughput
@@ -97,9 +98,52 @@ int main() {
                     "xmm14", "xmm15");
         },
         8);
+    // The two-table permutation that takes items of three or four floats
+    // apart into lanes, alone and beside a conversion.
+    const double permute = NanosecondsEach(
+        [] {
+          asm volatile(
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm0\n"
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm1\n"
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm2\n"
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm3\n"
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm4\n"
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm5\n"
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm6\n"
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm7\n" ::
+                  : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",
+                    "xmm7");
+        },
+        8);
+    const double permute_and_widen = NanosecondsEach(
+        [] {
+          asm volatile(
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm0\n"
+              "vcvtps2pd %%ymm30, %%zmm8\n"
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm1\n"
+              "vcvtps2pd %%ymm30, %%zmm9\n"
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm2\n"
+              "vcvtps2pd %%ymm30, %%zmm10\n"
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm3\n"
+              "vcvtps2pd %%ymm30, %%zmm11\n"
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm4\n"
+              "vcvtpd2ps %%zmm30, %%ymm12\n"
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm5\n"
+              "vcvtpd2ps %%zmm30, %%ymm13\n"
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm6\n"
+              "vcvtpd2ps %%zmm30, %%ymm14\n"
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm7\n"
+              "vcvtpd2ps %%zmm30, %%ymm15\n" ::
+                  : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",
+                    "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13",
+                    "xmm14", "xmm15");
+        },
+        8);
     std::printf(
         "ns each: multiply-add %.3f, float to double %.3f, double to float "
-        "%.3f; a multiply-add and a conversion side by side %.3f per pair\n",
-        fma, widen, narrow, both);
+        "%.3f; a multiply-add and a conversion side by side %.3f per pair; "
+        "permutation %.3f; a permutation and a conversion side by side %.3f "
+        "per pair\n",
+        fma, widen, narrow, both, permute, permute_and_widen);
   }
 }
