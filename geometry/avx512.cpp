@@ -1,9 +1,12 @@
-// The 4x4 and 3x3 matrix kernels for AVX-512 (geometry/loops.h), eight lanes
-// at a time: two groups of a product, or the products of two items with their
-// vectors. Each lane is still its own element's sum in index order; every
-// product is of two floats, exact in double, so a multiply-add of one with
-// the running sum rounds exactly as the addition would. Built with AVX-512's
-// flags, and chosen only where the CPU runs them.
+// The kernels for AVX-512 (geometry/loops.h), eight lanes of doubles at a
+// time. The matrix kernels put two groups of a product, or the products of two
+// items with their vectors, side by side; the vector, point and quaternion
+// kernels take eight items apart into one vector per component, one item per
+// lane, and put the results together again. Each lane is still its own
+// element's sum in the formula's order; every product is of two floats, exact
+// in double, so a multiply-add of one with the running sum rounds exactly as
+// the addition would. Built with AVX-512's flags, and chosen only where the
+// CPU runs them.
 #include <immintrin.h>
 
 #include "geometry/loops.h"
@@ -99,11 +102,16 @@ GEOMETRY_ALWAYS_INLINE inline void HamiltonLanes(const __m512d (&p)[4],
 #endif
 }
 
-// Component k of eight quaternions from their 32 floats at in, widened: the
-// floats that take[k] picks.
-GEOMETRY_ALWAYS_INLINE inline void ComponentsOfEight(const float* in,
-                                                     const __m512i (&take)[4],
-                                                     __m512d (&c)[4]) {
+// Eight quaternions, 32 floats, float 4 j + c component c of item j: taken
+// apart into four vectors of eight widened components.
+GEOMETRY_ALWAYS_INLINE inline void QuaternionsApart(const Quaternion* item,
+                                                    __m512d (&c)[4]) {
+  const __m512i take[4] = {
+      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 28, 24, 20, 16, 12, 8, 4, 0),
+      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 29, 25, 21, 17, 13, 9, 5, 1),
+      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 30, 26, 22, 18, 14, 10, 6, 2),
+      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 31, 27, 23, 19, 15, 11, 7, 3)};
+  const float* in = &item->w;
   const __m512 first = _mm512_loadu_ps(in);
   const __m512 second = _mm512_loadu_ps(in + 16);
   for (int k = 0; k < 4; ++k) {
@@ -112,10 +120,29 @@ GEOMETRY_ALWAYS_INLINE inline void ComponentsOfEight(const float* in,
   }
 }
 
+// Eight quaternions put together again from four vectors of results.
+GEOMETRY_ALWAYS_INLINE inline void QuaternionsTogether(const __m512d (&c)[4],
+                                                       Quaternion* item) {
+  // Of w and x (0-7, 8-15) and y and z (16-23, 24-31), items 0-3 and 4-7.
+  const __m512i give[2] = {_mm512_set_epi32(27, 19, 11, 3, 26, 18, 10, 2, 25,
+                                            17, 9, 1, 24, 16, 8, 0),
+                           _mm512_set_epi32(31, 23, 15, 7, 30, 22, 14, 6, 29,
+                                            21, 13, 5, 28, 20, 12, 4)};
+  __m512 pair[2];
+  for (int k = 0; k < 2; ++k) {
+    pair[k] = _mm512_castpd_ps(_mm512_insertf64x4(
+        _mm512_castpd256_pd512(_mm256_castps_pd(_mm512_cvtpd_ps(c[2 * k]))),
+        _mm256_castps_pd(_mm512_cvtpd_ps(c[2 * k + 1])), 1));
+  }
+  float* to = &item->w;
+  _mm512_storeu_ps(to, _mm512_permutex2var_ps(pair[0], give[0], pair[1]));
+  _mm512_storeu_ps(to + 16, _mm512_permutex2var_ps(pair[0], give[1], pair[1]));
+}
+
 // Eight Vector3s, 24 floats, float 3 j + c component c of item j: taken apart
 // into three vectors of eight widened components, and put together again from
 // three vectors of results.
-GEOMETRY_ALWAYS_INLINE inline void ApartOfEight(const Vector3* item,
+GEOMETRY_ALWAYS_INLINE inline void VectorsApart(const Vector3* item,
                                                 __m512d (&c)[3]) {
   const __m512i take[3] = {
       _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 21, 18, 15, 12, 9, 6, 3, 0),
@@ -130,7 +157,7 @@ GEOMETRY_ALWAYS_INLINE inline void ApartOfEight(const Vector3* item,
   }
 }
 
-GEOMETRY_ALWAYS_INLINE inline void TogetherOfEight(const __m512d (&c)[3],
+GEOMETRY_ALWAYS_INLINE inline void VectorsTogether(const __m512d (&c)[3],
                                                    Vector3* item) {
   // The results' x, y and z at 0-7, 8-15 and 16-23 of two vectors.
   const __m512i give_low =
@@ -193,8 +220,8 @@ void DotAvx512(const Vector3* a, const Vector3* b, float* out, std::size_t n) {
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     __m512d p[3], q[3];
-    ApartOfEight(a + i, p);
-    ApartOfEight(b + i, q);
+    VectorsApart(a + i, p);
+    VectorsApart(b + i, q);
     _mm256_storeu_ps(out + i, _mm512_cvtpd_ps(SumOfProducts(p, q)));
   }
   for (; i < n; ++i) out[i] = DotOf<Plain>(a[i], b[i]);
@@ -205,14 +232,14 @@ void CrossAvx512(const Vector3* a, const Vector3* b, Vector3* out,
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     __m512d p[3], q[3], r[3];
-    ApartOfEight(a + i, p);
-    ApartOfEight(b + i, q);
+    VectorsApart(a + i, p);
+    VectorsApart(b + i, q);
     // x = ay bz - az by, and y and z in turn: two products, one rounding
     for (int c = 0; c < 3; ++c) {
       const int d = (c + 1) % 3, e = (c + 2) % 3;
       r[c] = _mm512_fmsub_pd(p[d], q[e], _mm512_mul_pd(p[e], q[d]));
     }
-    TogetherOfEight(r, out + i);
+    VectorsTogether(r, out + i);
   }
   for (; i < n; ++i) out[i] = CrossOf<Plain>(a[i], b[i]);
 }
@@ -316,7 +343,7 @@ void Matrix4PlaceAvx512(const Matrix4& m, const Vector3* p, float w,
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     __m512d xyz[3];
-    ApartOfEight(p + i, xyz);
+    VectorsApart(p + i, xyz);
     const __m512d component[4] = {xyz[0], xyz[1], xyz[2], fourth};
     __m512d result[3];
     for (int c = 0; c < 3; ++c) {
@@ -324,7 +351,7 @@ void Matrix4PlaceAvx512(const Matrix4& m, const Vector3* p, float w,
                                 element[3][c]};
       result[c] = SumOfProducts(component, group);
     }
-    TogetherOfEight(result, out + i);
+    VectorsTogether(result, out + i);
   }
   for (; i < n; ++i) {
     const Vector4 r = TransformOf<Plain>(a, Vector4(p[i], w));
@@ -334,34 +361,15 @@ void Matrix4PlaceAvx512(const Matrix4& m, const Vector3* p, float w,
 
 void QuaternionProductAvx512(const Quaternion* a, const Quaternion* b,
                              Quaternion* out, std::size_t n) {
-  // Eight products at a time, one lane each. Float 4 j + c of eight
-  // quaternions is component c of item j; taken apart into four vectors of
-  // eight components, and the results put together again.
-  const __m512i take[4] = {
-      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 28, 24, 20, 16, 12, 8, 4, 0),
-      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 29, 25, 21, 17, 13, 9, 5, 1),
-      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 30, 26, 22, 18, 14, 10, 6, 2),
-      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 31, 27, 23, 19, 15, 11, 7, 3)};
-  // Of w and x (0-7, 8-15) and y and z (16-23, 24-31), items 0-3 and 4-7.
-  const __m512i give[2] = {_mm512_set_epi32(27, 19, 11, 3, 26, 18, 10, 2, 25,
-                                            17, 9, 1, 24, 16, 8, 0),
-                           _mm512_set_epi32(31, 23, 15, 7, 30, 22, 14, 6, 29,
-                                            21, 13, 5, 28, 20, 12, 4)};
+  // Eight products at a time, one lane each, taken apart into components
+  // and put together again.
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     __m512d p[4], q[4], r[4];
-    ComponentsOfEight(&a[i].w, take, p);
-    ComponentsOfEight(&b[i].w, take, q);
+    QuaternionsApart(a + i, p);
+    QuaternionsApart(b + i, q);
     HamiltonLanes(p, q, r);
-    const __m512 wx = _mm512_castpd_ps(_mm512_insertf64x4(
-        _mm512_castpd256_pd512(_mm256_castps_pd(_mm512_cvtpd_ps(r[0]))),
-        _mm256_castps_pd(_mm512_cvtpd_ps(r[1])), 1));
-    const __m512 yz = _mm512_castpd_ps(_mm512_insertf64x4(
-        _mm512_castpd256_pd512(_mm256_castps_pd(_mm512_cvtpd_ps(r[2]))),
-        _mm256_castps_pd(_mm512_cvtpd_ps(r[3])), 1));
-    float* to = &out[i].w;
-    _mm512_storeu_ps(to, _mm512_permutex2var_ps(wx, give[0], yz));
-    _mm512_storeu_ps(to + 16, _mm512_permutex2var_ps(wx, give[1], yz));
+    QuaternionsTogether(r, out + i);
   }
   for (; i < n; ++i) out[i] = ProductOf<Plain>(a[i], b[i]);
 }
@@ -373,16 +381,11 @@ void ToMatrixAvx512(const Quaternion* q, Matrix3* out, std::size_t n) {
   // and a float or twice a float, exact in double, and doubling commutes
   // with rounding there, so (x y - w z) 2 rounds as (2 x) y - (2 w) z does
   // and 1 - (y y + z z) 2 as 1 - ((2 y) y + (2 z) z).
-  const __m512i take[4] = {
-      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 28, 24, 20, 16, 12, 8, 4, 0),
-      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 29, 25, 21, 17, 13, 9, 5, 1),
-      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 30, 26, 22, 18, 14, 10, 6, 2),
-      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 31, 27, 23, 19, 15, 11, 7, 3)};
   const __m512d one = _mm512_set1_pd(1.0);
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     __m512d c[4];
-    ComponentsOfEight(&q[i].w, take, c);
+    QuaternionsApart(q + i, c);
     const __m512d w = c[0], x = c[1], y = c[2], z = c[3];
     const __m512d w2 = _mm512_add_pd(w, w), x2 = _mm512_add_pd(x, x),
                   y2 = _mm512_add_pd(y, y), z2 = _mm512_add_pd(z, z);

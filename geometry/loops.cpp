@@ -32,15 +32,12 @@ void NormalizeLoop(Vector3* v, std::size_t n) {
 }
 
 #if !defined(GEOMETRY_LOOPS_AVX512)
-// AVX-512 has a kernel of its own.
+// AVX-512 has kernels of its own for these two.
 void QuaternionProductLoop(const Quaternion* a, const Quaternion* b,
                            Quaternion* out, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) out[i] = ProductOf<Plain>(a[i], b[i]);
 }
-#endif
 
-#if !defined(GEOMETRY_LOOPS_AVX512)
-// AVX-512 has a kernel of its own.
 void ToMatrixLoop(const Quaternion* q, Matrix3* out, std::size_t n) {
   // Whole blocks, each element in its own array, then the rest one by one.
   std::size_t i = 0;
@@ -200,12 +197,9 @@ constexpr Loops kThisSet = {
     .normalize = NormalizeLoop,
 #if defined(GEOMETRY_LOOPS_AVX512)
     .quaternion_product = QuaternionProductAvx512,
-#else
-    .quaternion_product = QuaternionProductLoop,
-#endif
-#if defined(GEOMETRY_LOOPS_AVX512)
     .to_matrix = ToMatrixAvx512,
 #else
+    .quaternion_product = QuaternionProductLoop,
     .to_matrix = ToMatrixLoop,
 #endif
     .rotate = RotateLoop,
