@@ -374,13 +374,17 @@ GEOMETRY_ALWAYS_INLINE inline Floats2 RoundedLanes(Doubles2 d) {
 GEOMETRY_ALWAYS_INLINE inline Minors MinorsOf(const float* m) {
   Minors n;
 #if defined(__GNUC__) && defined(__SSE2_MATH__)
+  // Two minors of each pair of rows at a time, all four rounded together.
+  Doubles2 d[6];
   for (int k = 0; k < 6; ++k) {
     const int i = kMinorColumns[k][0], j = kMinorColumns[k][1];
-    const Floats2 f =
-        RoundedLanes(Lanes(m[i], m[8 + i]) * Lanes(m[4 + j], m[12 + j]) -
-                     Lanes(m[4 + i], m[12 + i]) * Lanes(m[j], m[8 + j]));
-    n.s[k] = f[0];
-    n.c[k] = f[1];
+    d[k] = Lanes(m[i], m[8 + i]) * Lanes(m[4 + j], m[12 + j]) -
+           Lanes(m[4 + i], m[12 + i]) * Lanes(m[j], m[8 + j]);
+  }
+  for (int k = 0; k < 6; k += 2) {
+    const Floats4 f = Kept::Held(__builtin_convertvector(
+        __builtin_shufflevector(d[k], d[k + 1], 0, 1, 2, 3), Floats4));
+    n.s[k] = f[0], n.c[k] = f[1], n.s[k + 1] = f[2], n.c[k + 1] = f[3];
   }
 #else
   for (int k = 0; k < 6; ++k) {
@@ -422,22 +426,20 @@ inline Vector4 Matrix4::operator*(const Vector4& v) const {
   // in double, so a multiply-add the caller's flags may make of one gives the
   // same result.
   using detail::Doubles2;
-  using detail::Floats2;
   using detail::Floats4;
   using detail::WidePair;
   const Doubles2 x = {Wide(v.x), Wide(v.x)}, y = {Wide(v.y), Wide(v.y)};
   const Doubles2 z = {Wide(v.z), Wide(v.z)}, w = {Wide(v.w), Wide(v.w)};
-  Floats2 halves[2];
+  Doubles2 halves[2];
   for (int h = 0; h < 2; ++h) {
     // Elements 4k + 2h and 4k + 2h + 1 of each group k.
     const float* e = m + 2 * h;
-    halves[h] = __builtin_convertvector(
-        LeftToRight(x * WidePair(e), y * WidePair(e + 4), z * WidePair(e + 8),
-                    w * WidePair(e + 12)),
-        Floats2);
+    halves[h] = LeftToRight(x * WidePair(e), y * WidePair(e + 4),
+                            z * WidePair(e + 8), w * WidePair(e + 12));
   }
-  const Floats4 rounded = detail::Kept::Held(
-      __builtin_shufflevector(halves[0], halves[1], 0, 1, 2, 3));
+  // Both halves narrowed together, into one vector.
+  const Floats4 rounded = detail::Kept::Held(__builtin_convertvector(
+      __builtin_shufflevector(halves[0], halves[1], 0, 1, 2, 3), Floats4));
   Vector4 result;
   __builtin_memcpy(&result.x, &rounded, sizeof rounded);
   return result;
