@@ -197,10 +197,8 @@ using detail::MinorsOf;
 #if defined(__GNUC__) && defined(__SSE2_MATH__)
 using detail::Doubles2;
 using detail::Doubles4;
-using detail::Floats2;
 using detail::Floats4;
 using detail::Lanes;
-using detail::RoundedLanes;
 #endif
 
 namespace {
@@ -231,12 +229,16 @@ Minors InterleavedMinorsOf(const float* m) {
                          __builtin_shufflevector(v01, v01, 2, 3),
                          __builtin_shufflevector(v23, v23, 0, 1),
                          __builtin_shufflevector(v23, v23, 2, 3)};
-  Minors n;
+  Doubles2 d[6];
   for (int k = 0; k < 6; ++k) {
     const int i = detail::kMinorColumns[k][0], j = detail::kMinorColumns[k][1];
-    const Floats2 f = RoundedLanes(u[i] * v[j] - v[i] * u[j]);
-    n.s[k] = f[0];
-    n.c[k] = f[1];
+    d[k] = u[i] * v[j] - v[i] * u[j];
+  }
+  // Two minors of each pair of rows at a time, all four rounded together.
+  Minors n;
+  for (int k = 0; k < 6; k += 2) {
+    const Floats4 f = detail::RoundedPairs(d[k], d[k + 1]);
+    n.s[k] = f[0], n.c[k] = f[1], n.s[k + 1] = f[2], n.c[k + 1] = f[3];
   }
   return n;
 }
@@ -280,6 +282,7 @@ Matrix4 Matrix4::Inverse() const {
     const Row& e = kRows[row];
     const double first = row % 2 == 0 ? 1.0 : -1.0;
     const Doubles2 sign = {first, -first};
+    Doubles2 halves[2];
     for (int half = 0; half < 2; ++half) {
       // Rows 1 and 0 of this matrix with the c minors, or 3 and 2 with the s.
       const float* a = m + 8 * half + 4;
@@ -288,10 +291,11 @@ Matrix4 Matrix4::Inverse() const {
       const Doubles2 p = Lanes(a[e.i], b[e.i]) * Lanes(k[e.x], k[e.x]);
       const Doubles2 q = Lanes(a[e.j], b[e.j]) * Lanes(k[e.y], k[e.y]);
       const Doubles2 u = Lanes(a[e.k], b[e.k]) * Lanes(k[e.z], k[e.z]);
-      const Floats2 f = RoundedLanes((sign * LeftToRight(p, -q, u)) / divisor);
-      r.m[4 * row + 2 * half] = f[0];
-      r.m[4 * row + 2 * half + 1] = f[1];
+      halves[half] = (sign * LeftToRight(p, -q, u)) / divisor;
     }
+    // The row's four elements rounded together.
+    const Floats4 f = detail::RoundedPairs(halves[0], halves[1]);
+    __builtin_memcpy(r.m + 4 * row, &f, sizeof f);
   }
 #else
   const double divisor = Wide(d);

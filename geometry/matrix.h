@@ -220,6 +220,12 @@ GEOMETRY_ALWAYS_INLINE inline Doubles2 WidePair(const float* p) {
   __builtin_memcpy(&f, p, sizeof f);
   return __builtin_convertvector(f, Doubles2);
 }
+
+// The lanes of a, then of b, each rounded once, in one conversion, and kept.
+GEOMETRY_ALWAYS_INLINE inline Floats4 RoundedPairs(Doubles2 a, Doubles2 b) {
+  return Kept::Held(__builtin_convertvector(
+      __builtin_shufflevector(a, b, 0, 1, 2, 3), Floats4));
+}
 #endif
 
 // The products with a vector, one element at a time: v.x * group 0 +
@@ -264,9 +270,7 @@ GEOMETRY_ALWAYS_INLINE inline Vector3 TransformOfInLanes(const float* m,
                                     Doubles2{z, z} * WidePair(m + 6));
   const double last =
       LeftToRight(x * Wide(m[2]), y * Wide(m[5]), z * Wide(m[8]));
-  const Floats4 rounded = Kept::Held(__builtin_convertvector(
-      __builtin_shufflevector(pair, Doubles2{last, last}, 0, 1, 2, 3),
-      Floats4));
+  const Floats4 rounded = RoundedPairs(pair, Doubles2{last, last});
   return {rounded[0], rounded[1], rounded[2]};
 }
 #endif
@@ -362,13 +366,6 @@ GEOMETRY_ALWAYS_INLINE inline Doubles2 Lanes(float a, float b) {
   return Doubles2{Wide(a), Wide(b)};
 }
 
-// The floats of both lanes, each rounded once and kept (held as four
-// floats: not every compiler keeps a vector of two in a vector register).
-GEOMETRY_ALWAYS_INLINE inline Floats2 RoundedLanes(Doubles2 d) {
-  const Floats2 f = __builtin_convertvector(d, Floats2);
-  const Floats4 held = Kept::Held(__builtin_shufflevector(f, f, 0, 1, 0, 1));
-  return __builtin_shufflevector(held, held, 0, 1);
-}
 #endif
 
 GEOMETRY_ALWAYS_INLINE inline Minors MinorsOf(const float* m) {
@@ -382,8 +379,7 @@ GEOMETRY_ALWAYS_INLINE inline Minors MinorsOf(const float* m) {
            Lanes(m[4 + i], m[12 + i]) * Lanes(m[j], m[8 + j]);
   }
   for (int k = 0; k < 6; k += 2) {
-    const Floats4 f = Kept::Held(__builtin_convertvector(
-        __builtin_shufflevector(d[k], d[k + 1], 0, 1, 2, 3), Floats4));
+    const Floats4 f = RoundedPairs(d[k], d[k + 1]);
     n.s[k] = f[0], n.c[k] = f[1], n.s[k + 1] = f[2], n.c[k + 1] = f[3];
   }
 #else
@@ -437,9 +433,7 @@ inline Vector4 Matrix4::operator*(const Vector4& v) const {
     halves[h] = LeftToRight(x * WidePair(e), y * WidePair(e + 4),
                             z * WidePair(e + 8), w * WidePair(e + 12));
   }
-  // Both halves narrowed together, into one vector.
-  const Floats4 rounded = detail::Kept::Held(__builtin_convertvector(
-      __builtin_shufflevector(halves[0], halves[1], 0, 1, 2, 3), Floats4));
+  const Floats4 rounded = detail::RoundedPairs(halves[0], halves[1]);
   Vector4 result;
   __builtin_memcpy(&result.x, &rounded, sizeof rounded);
   return result;
@@ -486,12 +480,9 @@ inline Matrix4 Matrix4::operator*(const Matrix4& other) const {
     const float* g = m + 4 * i;
     const Doubles2 x = {Wide(g[0]), Wide(g[0])}, y = {Wide(g[1]), Wide(g[1])};
     const Doubles2 z = {Wide(g[2]), Wide(g[2])}, w = {Wide(g[3]), Wide(g[3])};
-    const Doubles4 sums = __builtin_shufflevector(
+    const Floats4 rounded = detail::RoundedPairs(
         LeftToRight(x * low[0], y * low[1], z * low[2], w * low[3]),
-        LeftToRight(x * high[0], y * high[1], z * high[2], w * high[3]), 0, 1,
-        2, 3);
-    const Floats4 rounded =
-        detail::Kept::Held(__builtin_convertvector(sums, Floats4));
+        LeftToRight(x * high[0], y * high[1], z * high[2], w * high[3]));
     __builtin_memcpy(r.m + 4 * i, &rounded, sizeof rounded);
   }
 #else

@@ -136,6 +136,13 @@ GEOMETRY_ALWAYS_INLINE inline double Unfused(double product) {
 /// vector of doubles with one sum per lane.
 /// @{
 
+// Always inlined, so their vector forms never meet a calling convention: GCC's
+// notes on how a vector of four doubles would be passed where the CPU has no
+// register that holds it (POWER, for one) do not apply.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 /// (a + b) + c.
 template <typename T>
 GEOMETRY_ALWAYS_INLINE constexpr T LeftToRight(T a, T b, T c) {
@@ -172,6 +179,9 @@ GEOMETRY_ALWAYS_INLINE constexpr T Pairwise(T a, T b, T c, T d) {
   return (a + b) + (c + d);
 #endif
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 /// @}
 
 /// @name Single-precision functions
