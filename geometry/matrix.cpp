@@ -234,13 +234,7 @@ Minors InterleavedMinorsOf(const float* m) {
     const int i = detail::kMinorColumns[k][0], j = detail::kMinorColumns[k][1];
     d[k] = u[i] * v[j] - v[i] * u[j];
   }
-  // Two minors of each pair of rows at a time, all four rounded together.
-  Minors n;
-  for (int k = 0; k < 6; k += 2) {
-    const Floats4 f = detail::RoundedPairs(d[k], d[k + 1]);
-    n.s[k] = f[0], n.c[k] = f[1], n.s[k + 1] = f[2], n.c[k + 1] = f[3];
-  }
-  return n;
+  return detail::MinorsFromLanes(d);
 }
 #endif
 

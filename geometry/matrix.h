@@ -366,23 +366,30 @@ GEOMETRY_ALWAYS_INLINE inline Doubles2 Lanes(float a, float b) {
   return Doubles2{Wide(a), Wide(b)};
 }
 
+// The minors from d[k] = (the unrounded s[k], c[k]): two minors of each pair
+// of rows at a time, all four rounded together.
+GEOMETRY_ALWAYS_INLINE inline Minors MinorsFromLanes(const Doubles2 (&d)[6]) {
+  Minors n;
+  for (int k = 0; k < 6; k += 2) {
+    const Floats4 f = RoundedPairs(d[k], d[k + 1]);
+    n.s[k] = f[0], n.c[k] = f[1], n.s[k + 1] = f[2], n.c[k + 1] = f[3];
+  }
+  return n;
+}
+
 #endif
 
 GEOMETRY_ALWAYS_INLINE inline Minors MinorsOf(const float* m) {
-  Minors n;
 #if defined(__GNUC__) && defined(__SSE2_MATH__)
-  // Two minors of each pair of rows at a time, all four rounded together.
   Doubles2 d[6];
   for (int k = 0; k < 6; ++k) {
     const int i = kMinorColumns[k][0], j = kMinorColumns[k][1];
     d[k] = Lanes(m[i], m[8 + i]) * Lanes(m[4 + j], m[12 + j]) -
            Lanes(m[4 + i], m[12 + i]) * Lanes(m[j], m[8 + j]);
   }
-  for (int k = 0; k < 6; k += 2) {
-    const Floats4 f = RoundedPairs(d[k], d[k + 1]);
-    n.s[k] = f[0], n.c[k] = f[1], n.s[k + 1] = f[2], n.c[k + 1] = f[3];
-  }
+  return MinorsFromLanes(d);
 #else
+  Minors n;
   for (int k = 0; k < 6; ++k) {
     const int i = kMinorColumns[k][0], j = kMinorColumns[k][1];
     n.s[k] = Kept::Rounded(Wide(m[i]) * Wide(m[4 + j]) -
@@ -390,8 +397,8 @@ GEOMETRY_ALWAYS_INLINE inline Minors MinorsOf(const float* m) {
     n.c[k] = Kept::Rounded(Wide(m[8 + i]) * Wide(m[12 + j]) -
                            Wide(m[12 + i]) * Wide(m[8 + j]));
   }
-#endif
   return n;
+#endif
 }
 
 GEOMETRY_ALWAYS_INLINE inline float DeterminantOf(const Minors& n) {

@@ -27,6 +27,7 @@ Usage: tools/chain-latency.py [binary] [--mcpu CPU] [--list OP | --loops]
 """
 
 import argparse
+import functools
 import re
 import subprocess
 import sys
@@ -83,32 +84,24 @@ def step_loop(body):
     def calls(first, last):
         return any(item[1].startswith("call") for item in body[first:last + 1])
 
+    def within(inner, outer):
+        return inner != outer and outer[0] <= inner[0] and inner[1] <= outer[1]
+
     loops = loops_of(body)
-    best = None
-    for inner in loops:
-        if any(inner[0] <= other[0] and other[1] <= inner[1] and other != inner
-               for other in loops):
-            continue
-        for outer in loops:
-            if outer == inner or not (outer[0] <= inner[0] and
-                                      inner[1] <= outer[1]):
-                continue
-            if calls(outer[0], inner[0] - 1) or calls(inner[1] + 1, outer[1]):
-                continue
-            if best is None or inner[1] - inner[0] > best[1] - best[0]:
-                best = inner
-    if best is None:
+    innermost = [inner for inner in loops
+                 if not any(within(other, inner) for other in loops)]
+    chosen = [inner for inner in innermost
+              if any(within(inner, outer) and
+                     not calls(outer[0], inner[0] - 1) and
+                     not calls(inner[1] + 1, outer[1]) for outer in loops)]
+    if not chosen:
         # The state loop's parts may lie apart; then the step is the largest
         # innermost loop without calls (the fills are small copies).
-        for inner in loops:
-            if any(inner[0] <= other[0] and other[1] <= inner[1] and
-                   other != inner for other in loops) or calls(*inner):
-                continue
-            if best is None or inner[1] - inner[0] > best[1] - best[0]:
-                best = inner
-    if best is None:
+        chosen = [inner for inner in innermost if not calls(*inner)]
+    if not chosen:
         return None
-    return body[best[0]:best[1] + 1]
+    first, last = max(chosen, key=lambda loop: loop[1] - loop[0])
+    return body[first:last + 1]
 
 
 def assembly(loop):
@@ -124,15 +117,22 @@ def assembly(loop):
     return "\n".join(lines) + "\n"
 
 
-def mca_latencies(text, mcpu):
-    """The latency column of llvm-mca's instruction table, one per line."""
+@functools.lru_cache(maxsize=None)
+def mca(text, mcpu):
+    """llvm-mca's report on one pass of the instructions, with its
+    instruction table."""
     with tempfile.NamedTemporaryFile("w", suffix=".s") as source:
         source.write(text)
         source.flush()
-        report = subprocess.run(
+        return subprocess.run(
             ["llvm-mca", f"-mcpu={mcpu}", "-iterations=1", "-instruction-info",
              "-resource-pressure=0", source.name],
             check=True, capture_output=True, text=True).stdout
+
+
+def mca_latencies(text, mcpu):
+    """The latency column of llvm-mca's instruction table, one per line."""
+    report = mca(text, mcpu)
     table = report[report.index("Instructions:\n") + len("Instructions:\n"):]
     return [int(line.split()[1]) for line in table.splitlines()
             if line.strip()][:len(text.splitlines())]
@@ -160,12 +160,7 @@ def throughput(text, mcpu):
     """The cycles per step that the loop's use of the execution units and
     the dispatch width alone impose (llvm-mca's block reciprocal
     throughput), whatever the dependences."""
-    with tempfile.NamedTemporaryFile("w", suffix=".s") as source:
-        source.write(text)
-        source.flush()
-        report = subprocess.run(
-            ["llvm-mca", f"-mcpu={mcpu}", "-iterations=1",
-             source.name], check=True, capture_output=True, text=True).stdout
+    report = mca(text, mcpu)
     return float(re.search(r"Block RThroughput:\s+([\d.]+)", report).group(1))
 
 
