@@ -210,15 +210,14 @@ namespace detail {
 // Vectors of two and four lanes: one sum per lane, or the floats it starts
 // from and ends in.
 typedef double Doubles2 __attribute__((vector_size(16)));
-typedef float Floats2 __attribute__((vector_size(8)));
 typedef double Doubles4 __attribute__((vector_size(32)));
 typedef float Floats4 __attribute__((vector_size(16)));
 
-// The floats p[0] and p[1], widened.
+// The floats p[0] and p[1], widened: one conversion of two floats. (Written
+// as a conversion of a two-float vector, GCC makes two conversions of one
+// float and a shuffle of it.)
 GEOMETRY_ALWAYS_INLINE inline Doubles2 WidePair(const float* p) {
-  Floats2 f;
-  __builtin_memcpy(&f, p, sizeof f);
-  return __builtin_convertvector(f, Doubles2);
+  return Doubles2{Wide(p[0]), Wide(p[1])};
 }
 
 // The lanes of a, then of b, each rounded once, in one conversion, and kept.
