@@ -483,9 +483,16 @@ inline Matrix4 Matrix4::operator*(const Matrix4& other) const {
     high[k] = __builtin_shufflevector(group, group, 2, 3);
   }
   for (int i = 0; i < 4; ++i) {
+    // Group i of this, widened two floats at a time and spread over both
+    // lanes. The pairs are held as converted: the compiler would otherwise
+    // convert each float again for its spread.
     const float* g = m + 4 * i;
-    const Doubles2 x = {Wide(g[0]), Wide(g[0])}, y = {Wide(g[1]), Wide(g[1])};
-    const Doubles2 z = {Wide(g[2]), Wide(g[2])}, w = {Wide(g[3]), Wide(g[3])};
+    const Doubles2 xy = detail::Kept::Held(detail::WidePair(g));
+    const Doubles2 zw = detail::Kept::Held(detail::WidePair(g + 2));
+    const Doubles2 x = __builtin_shufflevector(xy, xy, 0, 0);
+    const Doubles2 y = __builtin_shufflevector(xy, xy, 1, 1);
+    const Doubles2 z = __builtin_shufflevector(zw, zw, 0, 0);
+    const Doubles2 w = __builtin_shufflevector(zw, zw, 1, 1);
     const Floats4 rounded = detail::RoundedPairs(
         LeftToRight(x * low[0], y * low[1], z * low[2], w * low[3]),
         LeftToRight(x * high[0], y * high[1], z * high[2], w * high[3]));
