@@ -16,6 +16,7 @@
 #include "geometry/arrays.h"
 #include "geometry/matrix.h"
 #include "geometry/quaternion.h"
+#include "geometry/trigonometry.h"
 #include "geometry/vector.h"
 
 namespace {
@@ -488,6 +489,19 @@ GEOMETRY_BENCH(QuatFromAxisAngle, eigen,
                out[i] = Eigen::Quaternionf(Eigen::AngleAxisf(angle[i],
                                                              axis[i])));
 
+// The sine and cosine of one angle alone, as Quaternion::FromAxisAngle and
+// Quaternion::Rotate compute them (correctly rounded, from one reduction),
+// against the float sine and cosine GLM's angleAxis calls: a part of those
+// operations, measured by itself.
+GEOMETRY_BENCH(SinCos, geometry, const std::vector<float>& angle = Angles();
+               std::vector<float> out(kItems); Escape(angle, out), float s;
+               float c; geometry::detail::SingleSineAndCosine(angle[i], s, c);
+               out[i] = s * c);
+GEOMETRY_BENCH(SinCos, glm, const std::vector<float>& angle = Angles();
+               std::vector<float> out(kItems);
+               Escape(angle, out),
+               out[i] = glm::sin(angle[i]) * glm::cos(angle[i]));
+
 // One matrix over 1024 points.
 GEOMETRY_BENCH(TransformPoints, geometry_single,
                const geometry::Matrix4 m = In().M4(0);
@@ -680,6 +694,15 @@ GEOMETRY_CHAIN(
                               });
     const std::vector<float>& angle = Angles(), Eigen::Quaternionf::Identity(),
     Eigen::Quaternionf(Eigen::AngleAxisf(angle[i] + x.x(), axis[i])));
+
+GEOMETRY_CHAIN(SinCos, geometry, const std::vector<float>& angle = Angles(),
+               0.0f, [&] {
+                 float s, c;
+                 geometry::detail::SingleSineAndCosine(angle[i] + x, s, c);
+                 return s * c;
+               }());
+GEOMETRY_CHAIN(SinCos, glm, const std::vector<float>& angle = Angles(), 0.0f,
+               glm::sin(angle[i] + x) * glm::cos(angle[i] + x));
 
 // Vectors. Normalize3: normalise, then scale by 3, so that the next step has
 // work to do; Length3 and Dot3 feed their result back as the x component;

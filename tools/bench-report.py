@@ -28,7 +28,7 @@ order = ["M4xM4", "M4xV4", "M3xM3", "M3xV3", "QxQ", "QuatToMatrix",
          "QuatRotate", "Slerp", "Normalize3", "Length3", "Cross", "Dot3",
          "Perspective", "Orthonormalize3", "Transpose4", "Inverse4",
          "Inverse3", "Determinant4", "LookAt", "QuatFromAxisAngle",
-         "TransformPoints"]
+         "SinCos", "TransformPoints"]
 peers = ("glm", "eigen", "cglm")
 
 

@@ -3,7 +3,8 @@
 // doubles and back, each run eight at a time on independent registers; then
 // a multiply-add and a conversion side by side, to show whether they share
 // the same execution units; and the same for the permutation that takes
-// items apart into lanes. Not built by the project (it needs AVX-512):
+// items apart into lanes; and the float division of the single operations'
+// true divisions. Not built by the project (it needs AVX-512):
 //
 //   g++ -O2 -mavx512f tools/fp_throughput.cpp -o fp-throughput &&
 //   ./fp-throughput
@@ -139,11 +140,33 @@ int main() {
                     "xmm14", "xmm15");
         },
         8);
+    // One float division at a time, as the single operations' true
+    // divisions run (a double quotient of two floats rounded to float is the
+    // float quotient, which the compiler computes so): eight independent
+    // ones, of 1.5 by 1.
+    const double divide = NanosecondsEach(
+        [] {
+          float x[8] = {1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f};
+          const float one = 1.0f;
+          asm volatile(
+              "divss %8, %0\n"
+              "divss %8, %1\n"
+              "divss %8, %2\n"
+              "divss %8, %3\n"
+              "divss %8, %4\n"
+              "divss %8, %5\n"
+              "divss %8, %6\n"
+              "divss %8, %7\n"
+              : "+x"(x[0]), "+x"(x[1]), "+x"(x[2]), "+x"(x[3]), "+x"(x[4]),
+                "+x"(x[5]), "+x"(x[6]), "+x"(x[7])
+              : "x"(one));
+        },
+        8);
     std::printf(
         "ns each: multiply-add %.3f, float to double %.3f, double to float "
         "%.3f; a multiply-add and a conversion side by side %.3f per pair; "
         "permutation %.3f; a permutation and a conversion side by side %.3f "
-        "per pair\n",
-        fma, widen, narrow, both, permute, permute_and_widen);
+        "per pair; float division %.3f\n",
+        fma, widen, narrow, both, permute, permute_and_widen, divide);
   }
 }
