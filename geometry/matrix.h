@@ -213,11 +213,19 @@ typedef double Doubles2 __attribute__((vector_size(16)));
 typedef double Doubles4 __attribute__((vector_size(32)));
 typedef float Floats4 __attribute__((vector_size(16)));
 
-// The floats p[0] and p[1], widened: one conversion of two floats. (Written
-// as a conversion of a two-float vector, GCC makes two conversions of one
-// float and a shuffle of it.)
+// The floats a and b widened into two lanes: lane 0 and lane 1 then run the
+// same formula side by side, without changing one of its steps (the minors'
+// two pairs of rows, two elements of the inverse, two of a product's group).
+// A product of two such lanes is of two floats, exact in double.
+GEOMETRY_ALWAYS_INLINE inline Doubles2 Lanes(float a, float b) {
+  return Doubles2{Wide(a), Wide(b)};
+}
+
+// The floats p[0] and p[1] as two lanes, which compilers widen in one
+// conversion. (Written as a conversion of a two-float vector, GCC makes two
+// conversions of one float and a shuffle of it.)
 GEOMETRY_ALWAYS_INLINE inline Doubles2 WidePair(const float* p) {
-  return Doubles2{Wide(p[0]), Wide(p[1])};
+  return Lanes(p[0], p[1]);
 }
 
 // The lanes of a, then of b, each rounded once, in one conversion, and kept.
@@ -358,13 +366,6 @@ struct Minors {
 };
 
 #if defined(__GNUC__) && defined(__SSE2_MATH__)
-// Two lanes run the same formula side by side, without changing one of its
-// steps: lane 0 on rows 0 and 1, lane 1 on rows 2 and 3 (minors), or on two
-// elements of the inverse. Every product is of two floats, exact in double.
-GEOMETRY_ALWAYS_INLINE inline Doubles2 Lanes(float a, float b) {
-  return Doubles2{Wide(a), Wide(b)};
-}
-
 // The minors from d[k] = (the unrounded s[k], c[k]): two minors of each pair
 // of rows at a time, all four rounded together.
 GEOMETRY_ALWAYS_INLINE inline Minors MinorsFromLanes(const Doubles2 (&d)[6]) {
