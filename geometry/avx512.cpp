@@ -1,11 +1,12 @@
 // The kernels for AVX-512 (geometry/loops.h), eight lanes of doubles at a
-// time. The matrix kernels put two groups of a product, or the products of two
-// items with their vectors, side by side; the vector, point and quaternion
-// kernels take eight items apart into one vector per component, one item per
-// lane, and put the results together again. Each lane is still its own
-// element's sum in the formula's order; every product is of two floats, exact
-// in double, so a multiply-add of one with the running sum rounds exactly as
-// the addition would. Built with AVX-512's flags, and chosen only where the
+// time. The 4x4 matrix kernels put two groups of a product, or the products
+// of two items with their vectors, side by side; the 3x3 matrix, vector,
+// point and quaternion kernels take eight items apart into one vector per
+// element or component, one item per lane, and put the results together
+// again (the ends of arrays go one or two items at a time). Each lane is still
+// its own element's sum in the formula's order; every product is of two floats,
+// exact in double, so a multiply-add of one with the running sum rounds exactly
+// as the addition would. Built with AVX-512's flags, and chosen only where the
 // CPU runs them.
 #include <immintrin.h>
 
@@ -174,6 +175,51 @@ GEOMETRY_ALWAYS_INLINE inline void VectorsTogether(const __m512d (&c)[3],
                                 _mm512_permutex2var_ps(xy, give_high, z)));
 }
 
+// Four rows of four floats in each 128-bit lane of r[0] to r[3] transposed
+// lane by lane: lane L of r[i] then holds float L 4 + i of the four rows.
+GEOMETRY_ALWAYS_INLINE inline void TransposeLanes(__m512 (&r)[4]) {
+  const __m512 t0 = _mm512_unpacklo_ps(r[0], r[1]);
+  const __m512 t1 = _mm512_unpackhi_ps(r[0], r[1]);
+  const __m512 t2 = _mm512_unpacklo_ps(r[2], r[3]);
+  const __m512 t3 = _mm512_unpackhi_ps(r[2], r[3]);
+  r[0] = _mm512_shuffle_ps(t0, t2, 0x44);
+  r[1] = _mm512_shuffle_ps(t0, t2, 0xEE);
+  r[2] = _mm512_shuffle_ps(t1, t3, 0x44);
+  r[3] = _mm512_shuffle_ps(t1, t3, 0xEE);
+}
+
+// Lane L of a, then lane L of b, as eight floats.
+template <int L>
+GEOMETRY_ALWAYS_INLINE inline __m256 LanePair(__m512 a, __m512 b) {
+  const __m512i take = _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 19 + 4 * L,
+                                        18 + 4 * L, 17 + 4 * L, 16 + 4 * L,
+                                        3 + 4 * L, 2 + 4 * L, 1 + 4 * L, 4 * L);
+  return _mm512_castps512_ps256(_mm512_permutex2var_ps(a, take, b));
+}
+
+// Eight 3x3 matrices, 72 floats, float 9 j + k element k of item j: taken
+// apart into nine vectors of eight widened elements, element k of item j in
+// lane j of e[k]. Each item's nine floats are loaded into a vector of their
+// own, those of items 0-3 and of items 4-7 transposed within 128-bit lanes,
+// and the four items' quarters of each element put side by side.
+GEOMETRY_ALWAYS_INLINE inline void MatricesApart(const Matrix3* item,
+                                                 __m512d (&e)[9]) {
+  const float* in = item->m;
+  __m512 r[2][4];
+  for (int j = 0; j < 8; ++j) {
+    r[j / 4][j % 4] = j < 7 ? _mm512_loadu_ps(in + 9 * j)
+                            : _mm512_maskz_loadu_ps(0x1FF, in + 9 * j);
+  }
+  TransposeLanes(r[0]);
+  TransposeLanes(r[1]);
+  // Element 4 L + i is lane L of r[.][i].
+  for (int i = 0; i < 4; ++i) {
+    e[i] = _mm512_cvtps_pd(LanePair<0>(r[0][i], r[1][i]));
+    e[4 + i] = _mm512_cvtps_pd(LanePair<1>(r[0][i], r[1][i]));
+  }
+  e[8] = _mm512_cvtps_pd(LanePair<2>(r[0][0], r[1][0]));
+}
+
 // Where the nine elements of eight 3x3 matrices go among their 72 floats:
 // element k of item j is lane j of result k, and results 2 i and 2 i + 1 are
 // packed into one vector (i = 0 to 3; result 8 alone in the fifth). Output
@@ -212,6 +258,36 @@ constexpr MatrixScatter kMatrixScatter = MakeMatrixScatter();
 
 GEOMETRY_ALWAYS_INLINE inline __m512i Indices(const int (&index)[16]) {
   return _mm512_loadu_si512(index);
+}
+
+// Eight 3x3 matrices put together again from nine vectors of results: each
+// pair of results packed into one vector, and scattered to their places.
+GEOMETRY_ALWAYS_INLINE inline void MatricesTogether(const __m512d (&e)[9],
+                                                    Matrix3* item) {
+  __m512 packed[5];
+  for (int k = 0; k < 4; ++k) {
+    packed[k] = _mm512_castpd_ps(_mm512_insertf64x4(
+        _mm512_castpd256_pd512(_mm256_castps_pd(_mm512_cvtpd_ps(e[2 * k]))),
+        _mm256_castps_pd(_mm512_cvtpd_ps(e[2 * k + 1])), 1));
+  }
+  packed[4] = _mm512_castps256_ps512(_mm512_cvtpd_ps(e[8]));
+  float* to = item->m;
+  const MatrixScatter& s = kMatrixScatter;
+  for (int o = 0; o < 5; ++o) {
+    __m512 v =
+        _mm512_permutex2var_ps(packed[0], Indices(s.first[o]), packed[1]);
+    v = _mm512_mask_mov_ps(
+        v, s.second_mask[o],
+        _mm512_permutex2var_ps(packed[2], Indices(s.second[o]), packed[3]));
+    v = _mm512_mask_mov_ps(
+        v, s.third_mask[o],
+        _mm512_permutexvar_ps(Indices(s.third[o]), packed[4]));
+    if (o < 4) {
+      _mm512_storeu_ps(to + 16 * o, v);
+    } else {
+      _mm256_storeu_ps(to + 64, _mm512_castps512_ps256(v));
+    }
+  }
 }
 
 }  // namespace
@@ -269,7 +345,27 @@ void Matrix4ProductAvx512(const Matrix4* a, const Matrix4* b, Matrix4* out,
 
 void Matrix3ProductAvx512(const Matrix3* a, const Matrix3* b, Matrix3* out,
                           std::size_t n) {
-  for (std::size_t item = 0; item < n; ++item) {
+  // Eight products at a time, one lane each, taken apart into elements and
+  // put together again; every item is read before any is written, so an
+  // output may be an input.
+  std::size_t item = 0;
+  for (; item + 8 <= n; item += 8) {
+    __m512d x[9], y[9], r[9];
+    MatricesApart(a + item, x);
+    MatricesApart(b + item, y);
+    // Element 3i + j: a[3i + k] * b[3k + j] summed over k.
+    for (int i = 0; i < 3; ++i) {
+      const __m512d factor[3] = {x[3 * i], x[3 * i + 1], x[3 * i + 2]};
+      for (int j = 0; j < 3; ++j) {
+        const __m512d group[3] = {y[j], y[3 + j], y[6 + j]};
+        r[3 * i + j] = SumOfProducts(factor, group);
+      }
+    }
+    MatricesTogether(r, out + item);
+  }
+  // The rest one at a time, the two halves of the lanes each a group of the
+  // product.
+  for (; item < n; ++item) {
     const float* x = a[item].m;
     const float* y = b[item].m;
     // Group k of the right factor, in both halves.
@@ -294,6 +390,18 @@ void Matrix3ProductAvx512(const Matrix3* a, const Matrix3* b, Matrix3* out,
 void Matrix3TransformAvx512(const Matrix3* m, const Vector3* v, Vector3* out,
                             std::size_t n) {
   std::size_t i = 0;
+  // Eight at a time, one lane each: component c sums v.k * m[3k + c].
+  for (; i + 8 <= n; i += 8) {
+    __m512d e[9], component[3], r[3];
+    MatricesApart(m + i, e);
+    VectorsApart(v + i, component);
+    for (int c = 0; c < 3; ++c) {
+      const __m512d group[3] = {e[c], e[3 + c], e[6 + c]};
+      r[c] = SumOfProducts(component, group);
+    }
+    VectorsTogether(r, out + i);
+  }
+  // Then two at a time, one item in each half of the lanes.
   for (; i + 2 <= n; i += 2) {
     const __m512d vectors =
         _mm512_cvtps_pd(_mm256_maskz_loadu_ps(0x3F, &v[i].x));
@@ -401,30 +509,7 @@ void ToMatrixAvx512(const Quaternion* q, Matrix3* out, std::size_t n) {
         _mm512_fmsub_pd(x2, z, wy),
         _mm512_fmadd_pd(y2, z, wx),
         _mm512_sub_pd(one, _mm512_fmadd_pd(x2, x, _mm512_mul_pd(y2, y)))};
-    __m512 packed[5];
-    for (int k = 0; k < 4; ++k) {
-      packed[k] = _mm512_castpd_ps(_mm512_insertf64x4(
-          _mm512_castpd256_pd512(_mm256_castps_pd(_mm512_cvtpd_ps(e[2 * k]))),
-          _mm256_castps_pd(_mm512_cvtpd_ps(e[2 * k + 1])), 1));
-    }
-    packed[4] = _mm512_castps256_ps512(_mm512_cvtpd_ps(e[8]));
-    float* to = out[i].m;
-    const MatrixScatter& s = kMatrixScatter;
-    for (int o = 0; o < 5; ++o) {
-      __m512 v =
-          _mm512_permutex2var_ps(packed[0], Indices(s.first[o]), packed[1]);
-      v = _mm512_mask_mov_ps(
-          v, s.second_mask[o],
-          _mm512_permutex2var_ps(packed[2], Indices(s.second[o]), packed[3]));
-      v = _mm512_mask_mov_ps(
-          v, s.third_mask[o],
-          _mm512_permutexvar_ps(Indices(s.third[o]), packed[4]));
-      if (o < 4) {
-        _mm512_storeu_ps(to + 16 * o, v);
-      } else {
-        _mm256_storeu_ps(to + 64, _mm512_castps512_ps256(v));
-      }
-    }
+    MatricesTogether(e, out + i);
   }
   for (; i < n; ++i) out[i] = MatrixOf<Plain>(q[i]);
 }
