@@ -197,6 +197,43 @@ GEOMETRY_ALWAYS_INLINE inline __m256 LanePair(__m512 a, __m512 b) {
   return _mm512_castps512_ps256(_mm512_permutex2var_ps(a, take, b));
 }
 
+// The low and the high eight floats of v, widened.
+GEOMETRY_ALWAYS_INLINE inline void Widened(__m512 v, __m512d& low,
+                                           __m512d& high) {
+  low = _mm512_cvtps_pd(_mm512_castps512_ps256(v));
+  high = _mm512_cvtps_pd(
+      _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v), 1)));
+}
+
+// Sixteen quaternions, 64 floats: taken apart into two sets of four vectors
+// of eight widened components, component k of eight items in c[0][k] and of
+// the other eight in c[1][k]. Transposed within 128-bit lanes only, so the
+// items are in the order 0, 4, 8, 12, 1, 5, 9, 13 and 2, 6, 10, 14, 3, 7,
+// 11, 15; QuaternionsTogether16 puts them back in theirs.
+GEOMETRY_ALWAYS_INLINE inline void QuaternionsApart16(const Quaternion* item,
+                                                      __m512d (&c)[2][4]) {
+  const float* in = &item->w;
+  __m512 r[4];
+  for (int k = 0; k < 4; ++k) r[k] = _mm512_loadu_ps(in + 16 * k);
+  TransposeLanes(r);
+  for (int k = 0; k < 4; ++k) Widened(r[k], c[0][k], c[1][k]);
+}
+
+// Sixteen quaternions put together again from results in the order of
+// QuaternionsApart16.
+GEOMETRY_ALWAYS_INLINE inline void QuaternionsTogether16(
+    const __m512d (&c)[2][4], Quaternion* item) {
+  __m512 r[4];
+  for (int k = 0; k < 4; ++k) {
+    r[k] = _mm512_castpd_ps(_mm512_insertf64x4(
+        _mm512_castpd256_pd512(_mm256_castps_pd(_mm512_cvtpd_ps(c[0][k]))),
+        _mm256_castps_pd(_mm512_cvtpd_ps(c[1][k])), 1));
+  }
+  TransposeLanes(r);
+  float* to = &item->w;
+  for (int k = 0; k < 4; ++k) _mm512_storeu_ps(to + 16 * k, r[k]);
+}
+
 // Eight 3x3 matrices, 72 floats, float 9 j + k element k of item j: taken
 // apart into nine vectors of eight widened elements, element k of item j in
 // lane j of e[k]. Each item's nine floats are loaded into a vector of their
@@ -469,9 +506,17 @@ void Matrix4PlaceAvx512(const Matrix4& m, const Vector3* p, float w,
 
 void QuaternionProductAvx512(const Quaternion* a, const Quaternion* b,
                              Quaternion* out, std::size_t n) {
-  // Eight products at a time, one lane each, taken apart into components
-  // and put together again.
+  // Sixteen products at a time, eight lanes each of two sets, then eight,
+  // taken apart into components and put together again.
   std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m512d p[2][4], q[2][4], r[2][4];
+    QuaternionsApart16(a + i, p);
+    QuaternionsApart16(b + i, q);
+    HamiltonLanes(p[0], q[0], r[0]);
+    HamiltonLanes(p[1], q[1], r[1]);
+    QuaternionsTogether16(r, out + i);
+  }
   for (; i + 8 <= n; i += 8) {
     __m512d p[4], q[4], r[4];
     QuaternionsApart(a + i, p);
