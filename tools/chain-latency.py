@@ -20,14 +20,20 @@ and the dispatch width set, and how many items one pass of the loop takes:
 the compiler may run several of GLM's items side by side, where this
 library's roundings, opaque to it, keep one item per pass.
 
-Steps that call an out-of-line function are marked "call": the callee is not
-followed, and the measured chain is the evidence for them.
+A step, or a pass of a loop over items, that calls an out-of-line function
+or branches inside the loop is followed as it runs: the benchmark runs under
+gdb, which steps through two steps (after a first one) instruction by
+instruction, calls included, and the instructions executed, with the
+addresses their memory operands reached, stand for the step (marked
+"traced"; the branches taken are those the benchmark's inputs take).
 
 Usage: tools/chain-latency.py [binary] [--mcpu CPU] [--list OP | --loops]
 """
 
 import argparse
 import functools
+import json
+import os
 import re
 import subprocess
 import sys
@@ -151,6 +157,8 @@ def latencies(text, mcpu):
         if vector and len(parts) >= 2 and "(" in parts[0]:
             parts[0] = "%xmm15"
             line = f"\t{fields[0]}\t{', '.join(parts)}"
+            if fields[0] in ("vmovss", "vmovsd") and len(parts) == 2:
+                line = f"\tvmovaps\t{', '.join(parts)}"  # no two-operand form
         registers.append(line)
     return (mca_latencies(text, mcpu),
             mca_latencies("\n".join(registers) + "\n", mcpu))
@@ -216,24 +224,33 @@ WRITE_ONLY = re.compile(
 ACCUMULATES = re.compile(r"^vfn?m(add|sub)")
 
 
+# A memory operand of a traced instruction: the address it reached, then the
+# operand as written.
+REACHED = re.compile(r"^@(\w+)#(.*)$")
+
+
 def dataflow(loop_text):
-    """For each instruction: (registers and memory read, and written)."""
+    """For each instruction: (registers and memory read, and written). A
+    memory operand is known by its text, or, traced, by its address."""
     effects = []
     for line in loop_text.splitlines():
         fields = line.split(None, 1)
         mnemonic, operands = fields[0], fields[1] if len(fields) > 1 else ""
         parts = split_operands(operands)
         reads, writes = set(), set()
-        for index, part in enumerate(parts):
+        for index, written in enumerate(parts):
+            reached = REACHED.match(written)
+            part = reached.group(2) if reached else written
             memory = "(" in part
             if memory:
                 for name in re.findall(r"%(\w+)", part):
                     if register(name):
                         reads.add(register(name))
+            place = "m:" + (reached.group(1) if reached else part)
             is_destination = index == len(parts) - 1 and len(parts) > 1
             if is_destination:
                 if memory:
-                    writes.add("m:" + part)
+                    writes.add(place)
                 elif register(part):
                     target = register(part)
                     writes.add(target)
@@ -246,12 +263,15 @@ def dataflow(loop_text):
                         reads.add(target)
             else:
                 if memory and mnemonic != "lea":
-                    reads.add("m:" + part)
+                    reads.add(place)
                 elif register(part):
                     reads.add(register(part))
-        if (len(parts) == 2 and parts[0] == parts[1] and
+        sources = parts[:2]  # of the two- and the three-operand forms
+        if (len(parts) in (2, 3) and sources[0] == sources[-1] and
                 re.match(r"^v?(p?xor|xorp[sd]|pcmpeq\w)", mnemonic)):
-            reads.discard(register(parts[0]))  # zeroing: depends on nothing
+            # Zeroing: depends on nothing.
+            reads.discard(register(parts[0]))
+            reads.discard(register(parts[-1]))
         if mnemonic.startswith(("push", "pop")):
             reads.add("rsp")
             writes.add("rsp")
@@ -259,14 +279,16 @@ def dataflow(loop_text):
     return effects
 
 
-def critical_cycle(loop_text, mcpu, steps=12):
+def critical_cycle(loop_text, mcpu, steps=12, flow_text=None):
     """Runs the loop `steps` times with unlimited execution units, each
     instruction starting when its inputs are ready, and returns the cycles one
     step adds in the steady state and the instructions on the path that sets
     it (one step's worth, in order). A value kept in memory between steps
-    (a spill) carries its dependence from the store to the next load."""
+    (a spill) carries its dependence from the store to the next load.
+    flow_text, line by line the same instructions, gives the dataflow where
+    it differs (the addresses of a trace's memory operands)."""
     latency, register_latency = latencies(loop_text, mcpu)
-    effects = dataflow(loop_text)
+    effects = dataflow(flow_text or loop_text)
     lines = loop_text.splitlines()
     ready, origin = {}, {}
     finish, cause = [], []
@@ -305,13 +327,128 @@ def critical_cycle(loop_text, mcpu, steps=12):
     return cycles, list(reversed(path))
 
 
+# The gdb script that traces a chain's steps: it stops where the step loop
+# starts, then steps instruction by instruction through `steps` steps after a
+# first one (calls followed), and writes each instruction executed, with the
+# address each of its memory operands reached, as JSON.
+TRACER = r"""
+import json, os, re
+import gdb
+
+binary = os.path.realpath(os.environ["TRACE_BINARY"])
+head, steps = int(os.environ["TRACE_HEAD"]), int(os.environ["TRACE_STEPS"])
+memory = re.compile(
+    r"(?:%(\w+):)?(-?(?:0x[0-9a-f]+|\d+))?\((%\w+)?(?:,(%\w+)(?:,(\d+))?)?\)")
+gdb.execute("set pagination off")
+gdb.execute("set disassembly-flavor att")
+gdb.execute("starti", to_string=True)
+mappings = gdb.execute("info proc mappings", to_string=True)
+base = next(int(line.split()[0], 16) for line in mappings.splitlines()
+            if line.split() and line.split()[-1] == binary)
+gdb.execute(f"tbreak *{base + head}", to_string=True)
+gdb.execute("continue", to_string=True)
+architecture = gdb.selected_frame().architecture()
+
+def value(name, after):
+    if name == "%rip":
+        return after
+    return int(gdb.parse_and_eval("$" + name[1:])) & (2 ** 64 - 1)
+
+trace, passes, left = [], 0, 100000
+while passes <= steps and left > 0:
+    left -= 1
+    pc = int(gdb.parse_and_eval("$pc"))
+    instruction = architecture.disassemble(pc)[0]
+    text = re.sub(r"\s*(#.*|<[^>]*>)$", "", instruction["asm"]).strip()
+    if pc == base + head:
+        passes += 1
+    reached = []
+    if not text.startswith(("lea", "nop")):
+        for m in memory.finditer(text.partition(" ")[2]):
+            address = int(m.group(2) or "0", 0)
+            after = pc + instruction["length"]
+            if m.group(3):
+                address += value(m.group(3), after)
+            if m.group(4):
+                address += value(m.group(4), after) * int(m.group(5) or "1")
+            reached.append((m.group(1) or "") + hex(address & (2 ** 64 - 1)))
+    if 2 <= passes <= steps:
+        trace.append((text, reached))
+    gdb.execute("stepi", to_string=True)
+if passes > steps:
+    with open(os.environ["TRACE_OUT"], "w") as out:
+        json.dump(trace, out)
+gdb.execute("kill", to_string=True)
+"""
+
+# Instructions a trace leaves out: the branches, whose targets the trace has
+# followed already, and the no-operations.
+SKIPPED = re.compile(r"^(j|call|ret|nop|endbr|bnd|notrack|data16)")
+
+
+def trace_steps(binary, benchmark, head, mcpu, steps=2):
+    """The instructions of `steps` steps of a chain (or passes of a loop),
+    calls followed, as llvm-mca input and as the same lines with each memory
+    operand known by the address it reached."""
+    with tempfile.TemporaryDirectory() as work:
+        script = os.path.join(work, "trace.py")
+        with open(script, "w") as out:
+            out.write(TRACER)
+        result = os.path.join(work, "trace.json")
+        environment = dict(os.environ, TRACE_BINARY=binary,
+                           TRACE_HEAD=str(head), TRACE_STEPS=str(steps + 1),
+                           TRACE_OUT=result, LD_BIND_NOW="1")
+        subprocess.run(
+            ["gdb", "-q", "-batch", "-nx", "-x", script, "--args", binary,
+             f"--benchmark_filter=^{benchmark}$",
+             "--benchmark_min_time=0.000001"],
+            check=True, capture_output=True, text=True, env=environment)
+        if not os.path.exists(result):
+            sys.exit(f"{benchmark}: the trace did not come back to the"
+                     " loop's start")
+        with open(result) as source:
+            trace = json.load(source)
+    lines, flows = [], []
+    for text, reached in trace:
+        mnemonic, _, operands = text.partition(" ")
+        if SKIPPED.match(mnemonic):
+            continue
+        parts, addresses = split_operands(operands.strip()), iter(reached)
+        flow = [f"@{next(addresses)}#{part}" if "(" in part and
+                not mnemonic.startswith("lea") else part for part in parts]
+        lines.append(f"\t{mnemonic}\t{', '.join(parts)}".rstrip())
+        flows.append(f"\t{mnemonic}\t{', '.join(flow)}".rstrip())
+    return accepted(lines, flows, mcpu)
+
+
+def accepted(lines, flows, mcpu):
+    """The lines llvm-mca takes, and their dataflow lines: an instruction it
+    does not know (a string operation, say) is left out."""
+    while True:
+        with tempfile.NamedTemporaryFile("w", suffix=".s") as source:
+            source.write("\n".join(lines) + "\n")
+            source.flush()
+            run = subprocess.run(["llvm-mca", f"-mcpu={mcpu}", "-iterations=1",
+                                  source.name],
+                                 capture_output=True, text=True)
+        bad = re.search(re.escape(source.name) + r":(\d+):", run.stderr)
+        if run.returncode == 0 or not bad:
+            return "\n".join(lines) + "\n", "\n".join(flows) + "\n"
+        del lines[int(bad.group(1)) - 1], flows[int(bad.group(1)) - 1]
+
+
 # The operations inline here, and the bytes of one item of each one's first
 # input array, to tell from a loop's pointer increments how many items one
-# pass takes. (The out-of-line ones are calls, which are not followed.)
+# pass takes; then the operations out of line here, with the bytes of one
+# item of the widest array each one's loop walks.
 ITEM_BYTES = {
     "M4xM4": 64, "M4xV4": 64, "M3xM3": 36, "M3xV3": 36, "QxQ": 16,
     "Normalize3": 12, "Length3": 12, "Cross": 12, "Dot3": 12,
     "TransformPoints": 12, "Determinant4": 64, "Transpose4": 64}
+OUT_OF_LINE_BYTES = {
+    "QuatToMatrix": 36, "QuatRotate": 12, "Slerp": 16, "Perspective": 64,
+    "Orthonormalize3": 36, "Inverse4": 64, "Inverse3": 36, "LookAt": 64,
+    "QuatFromAxisAngle": 16, "SinCos": 4}
 # This library's one-at-a-time loop: `<Op>/geometry_single`, or
 # `<Op>/geometry` for an operation without an array form.
 ONE = re.compile(r"namespace\)::(\w+?)_(geometry_single|geometry|glm)\(")
@@ -320,8 +457,36 @@ ONE = re.compile(r"namespace\)::(\w+?)_(geometry_single|geometry|glm)\(")
 def items_per_pass(loop, op):
     steps = [int(step, 16) for _, mnemonic, operands in loop
              if mnemonic == "add"
-             for step in re.findall(r"^\$0x([0-9a-f]+),%r\w+$", operands)]
-    return max(1, max(steps, default=0) // ITEM_BYTES[op])
+             for step in re.findall(r"^\$0x([0-9a-f]+),%r(?!sp)\w+$",
+                                    operands)]
+    item = ITEM_BYTES.get(op) or OUT_OF_LINE_BYTES[op]
+    return max(1, max(steps, default=0) // item)
+
+
+# Calls that prepare a benchmark's inputs or run the framework, as opposed
+# to the operation's own.
+SETUP = re.compile(r"bench::|std::|benchmark::|__cxa_|operator (new|delete)|"
+                   r"<mem(set|move|cpy)@|geometry::Quaternion::Normalize\(")
+
+
+def operation_loop(body):
+    """The loop over independent items: the innermost loop that calls the
+    operation where it is out of line, else the step loop."""
+    def calls_operation(first, last):
+        return any(mnemonic.startswith("call") and not SETUP.search(operands)
+                   for _, mnemonic, operands in body[first:last + 1])
+
+    calling = [loop for loop in loops_of(body) if calls_operation(*loop)]
+    if not calling:
+        return step_loop(body)
+    first, last = min(calling, key=lambda loop: loop[1] - loop[0])
+    return body[first:last + 1]
+
+
+def runs_straight(loop):
+    """Whether the loop has neither a call nor a branch but its own."""
+    return all(not mnemonic.startswith(("call", "j")) or index == len(loop) - 1
+               for index, (_, mnemonic, _) in enumerate(loop))
 
 
 def loops_over_items(binary, mcpu):
@@ -330,30 +495,45 @@ def loops_over_items(binary, mcpu):
     found = {}
     for name, body in functions(binary):
         match = ONE.search(name)
-        if not match or "[clone .cold]" in name or \
-                match.group(1) not in ITEM_BYTES:
+        if not match or "[clone .cold]" in name:
             continue
-        loop = step_loop(body)
+        if match.group(1) in ITEM_BYTES:
+            loop = step_loop(body)
+        elif match.group(1) in OUT_OF_LINE_BYTES:
+            loop = operation_loop(body)
+        else:
+            continue
         if loop is not None:
-            found[(match.group(1), match.group(2))] = loop
-    for op in ITEM_BYTES:
+            found[(match.group(1), match.group(2))] = (
+                loop, f"{match.group(1)}/{match.group(2)}")
+    operations = list(ITEM_BYTES) + list(OUT_OF_LINE_BYTES)
+    for op in operations:
         if (op, "geometry_single") not in found and (op, "geometry") in found:
             found[(op, "geometry_single")] = found[(op, "geometry")]
     print(f"One at a time, over independent items, on llvm-mca's {mcpu}"
           " model: the cycles per item that the units and the dispatch width"
-          " set, and the items one pass of the loop takes.")
+          " set (of two passes as executed, calls followed, where the loop"
+          " calls or branches), and the items one pass of the loop takes.")
     print("| op | geometry cycles per item | items per pass | glm cycles per"
           " item | items per pass | geometry / glm |")
     print("|---|---:|---:|---:|---:|---:|")
-    for op in ITEM_BYTES:
+    for op in operations:
         cells, bounds = [op], []
         for lib in ("geometry_single", "glm"):
-            loop = found.get((op, lib))
-            if loop is None:
+            if (op, lib) not in found:
                 cells += ["-", "-"]
                 continue
-            items = items_per_pass(loop, op)
-            bounds.append(throughput(assembly(loop), mcpu) / items)
+            loop, benchmark = found[(op, lib)]
+            if runs_straight(loop):
+                items = items_per_pass(loop, op)
+                cycles = throughput(assembly(loop), mcpu)
+            else:
+                # Two passes as executed, each of one item: a loop that
+                # calls or branches per item is not run items side by side.
+                text, _ = trace_steps(binary, benchmark, loop[0][0], mcpu)
+                items = 1
+                cycles = throughput(text, mcpu) / 2
+            bounds.append(cycles / items)
             cells += [f"{bounds[-1]:.1f}", f"{items}"]
         cells.append(f"{bounds[0] / bounds[1]:.2f}" if len(bounds) == 2
                      else "-")
@@ -380,18 +560,38 @@ def main():
         if loop is not None:
             loops[(match.group(1), match.group(2))] = loop
 
+    def step_of(op, lib):
+        """The step's instructions as llvm-mca input, their dataflow lines,
+        how many steps they hold and whether they were traced: the loop
+        itself where it runs straight through, or else two steps as
+        executed (calls followed, and the path the inputs take where the
+        loop branches)."""
+        loop = loops[(op, lib)]
+        if runs_straight(loop):
+            text = assembly(loop)
+            return text, text, 1, False
+        text, flow = trace_steps(arguments.binary, f"{op}Chain/{lib}",
+                                 loop[0][0], arguments.mcpu)
+        return text, flow, 2, True
+
     operations = sorted({op for op, _ in loops},
                         key=lambda op: min(loops[(op, lib)][0][0]
                                            for lib in LIBRARIES
                                            if (op, lib) in loops))
     if arguments.list:
         for lib in ("geometry", "glm"):
-            loop = loops.get((arguments.list, lib))
-            if loop is None:
+            if (arguments.list, lib) not in loops:
                 continue
-            cycles, path = critical_cycle(assembly(loop), arguments.mcpu)
-            print(f"== {arguments.list}Chain/{lib}: {len(loop)} instructions"
-                  f" in the step, {cycles:.0f} cycles per step, on the path:")
+            text, flow, steps, traced = step_of(arguments.list, lib)
+            cycles, path = critical_cycle(text, arguments.mcpu,
+                                          flow_text=flow)
+            held = (f"{len(text.splitlines()) // steps} instructions executed"
+                    " in a step, traced" if traced else
+                    f"{len(loops[(arguments.list, lib)])} instructions in the"
+                    " step")
+            print(f"== {arguments.list}Chain/{lib}: {held},"
+                  f" {cycles / steps:.0f} cycles per step, on the path"
+                  f"{' of two steps' if traced else ''}:")
             for cost, line in path:
                 print(f"  {cost:3d}  {line}")
             print()
@@ -406,18 +606,18 @@ def main():
     for op in operations:
         cells, steps, paths = [op], {}, {}
         for lib in ("geometry", "glm"):
-            loop = loops.get((op, lib))
-            if loop is None:
+            if (op, lib) not in loops:
                 cells += ["-", "-", "-"]
                 continue
-            if any(mnemonic.startswith("call") for _, mnemonic, _ in loop):
-                cells += [f"{len(loop)}", "call", "call"]
-                continue
-            text = assembly(loop)
-            path = critical_cycle(text, arguments.mcpu)[0]
-            simulation = throughput(text, arguments.mcpu)
+            text, flow, held, traced = step_of(op, lib)
+            path = critical_cycle(text, arguments.mcpu, flow_text=flow)[0]
+            path /= held
+            simulation = throughput(text, arguments.mcpu) / held
             steps[lib], paths[lib] = max(path, simulation), path
-            cells += [f"{len(loop)}", f"{path:.1f}", f"{simulation:.1f}"]
+            count = (len(text.splitlines()) // held if traced else
+                     len(loops[(op, lib)]))
+            cells += [f"{count} traced" if traced else f"{count}",
+                      f"{path:.1f}", f"{simulation:.1f}"]
         for ratio in (paths, steps):
             cells.append("-" if len(ratio) < 2 else
                          f"{ratio['geometry'] / ratio['glm']:.2f}")

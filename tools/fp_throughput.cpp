@@ -3,8 +3,9 @@
 // doubles and back, each run eight at a time on independent registers; then
 // a multiply-add and a conversion side by side, to show whether they share
 // the same execution units; and the same for the permutation that takes
-// items apart into lanes; and the float division of the single operations'
-// true divisions. Not built by the project (it needs AVX-512):
+// items apart into lanes and for the shuffle within 128-bit lanes that
+// transposes them; and the float division of the single operations' true
+// divisions. Not built by the project (it needs AVX-512):
 //
 //   g++ -O2 -mavx512f tools/fp_throughput.cpp -o fp-throughput &&
 //   ./fp-throughput
@@ -140,6 +141,48 @@ int main() {
                     "xmm14", "xmm15");
         },
         8);
+    // The shuffle within 128-bit lanes that transposes items of four floats
+    // (and the 3x3 matrices' rows) lane by lane, alone and beside a
+    // conversion.
+    const double shuffle = NanosecondsEach(
+        [] {
+          asm volatile(
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm0\n"
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm1\n"
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm2\n"
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm3\n"
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm4\n"
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm5\n"
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm6\n"
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm7\n" ::
+                  : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",
+                    "xmm7");
+        },
+        8);
+    const double shuffle_and_widen = NanosecondsEach(
+        [] {
+          asm volatile(
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm0\n"
+              "vcvtps2pd %%ymm30, %%zmm8\n"
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm1\n"
+              "vcvtps2pd %%ymm30, %%zmm9\n"
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm2\n"
+              "vcvtps2pd %%ymm30, %%zmm10\n"
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm3\n"
+              "vcvtps2pd %%ymm30, %%zmm11\n"
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm4\n"
+              "vcvtpd2ps %%zmm30, %%ymm12\n"
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm5\n"
+              "vcvtpd2ps %%zmm30, %%ymm13\n"
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm6\n"
+              "vcvtpd2ps %%zmm30, %%ymm14\n"
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm7\n"
+              "vcvtpd2ps %%zmm30, %%ymm15\n" ::
+                  : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",
+                    "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13",
+                    "xmm14", "xmm15");
+        },
+        8);
     // One float division at a time, as the single operations' true
     // divisions run (a double quotient of two floats rounded to float is the
     // float quotient, which the compiler computes so): eight independent
@@ -166,7 +209,9 @@ int main() {
         "ns each: multiply-add %.3f, float to double %.3f, double to float "
         "%.3f; a multiply-add and a conversion side by side %.3f per pair; "
         "permutation %.3f; a permutation and a conversion side by side %.3f "
-        "per pair; float division %.3f\n",
-        fma, widen, narrow, both, permute, permute_and_widen, divide);
+        "per pair; shuffle within lanes %.3f; a shuffle within lanes and a "
+        "conversion side by side %.3f per pair; float division %.3f\n",
+        fma, widen, narrow, both, permute, permute_and_widen, shuffle,
+        shuffle_and_widen, divide);
   }
 }
