@@ -430,9 +430,11 @@ DoubleDouble InQuadrant(const SineCosine& sc, unsigned quadrant) {
 // The float of the correctly rounded double of a value known to about 2^-100.
 float ToFloat(DoubleDouble v) { return Kept::Rounded(v.hi + v.lo); }
 
-// sin(x + quarter_turns * pi / 2) for a float x, |x| >= 2^-12.
+// sin(x + quarter_turns * pi / 2) for a float x, |x| >= 2^-12. Out of line,
+// as every path that the fast evaluation leaves open: the fast path then
+// needs no registers saved and no frame of its own.
 template <unsigned quarter_turns>
-float AccurateShiftedSine(float x) {
+[[gnu::noinline]] float AccurateShiftedSine(float x) {
   const Reduced reduced = ReduceLarge(x < 0.0f ? -Wide(x) : Wide(x));
   const float y = ToFloat(InQuadrant(AccurateSineCosine(reduced.r),
                                      reduced.quadrant + quarter_turns));
@@ -447,6 +449,20 @@ Reduction Reduce(double w, double a) {
   return ReduceByHalfPi<quarter_turns>(w);
 }
 
+// ShiftedSine for |x| = a > 2^20.
+template <unsigned quarter_turns>
+[[gnu::noinline]] float LargeShiftedSine(float x, double a) {
+  if (!(a < 0x1p128)) return x - x;  // infinite or NaN: NaN
+  const Reduced reduced = ReduceLarge(a);
+  const unsigned quadrant = reduced.quadrant + quarter_turns;
+  const Rounding fast = SineRounding<Kept>(reduced.r.hi, quadrant);
+  const float y =
+      fast.certain
+          ? fast.value
+          : ToFloat(InQuadrant(AccurateSineCosine(reduced.r), quadrant));
+  return quarter_turns == 0 && x < 0.0f ? -y : y;
+}
+
 template <unsigned quarter_turns>
 float ShiftedSine(float x) {
   const double w = Wide(x);
@@ -457,15 +473,7 @@ float ShiftedSine(float x) {
     const Rounding y = SineRounding<Kept>(reduced.r, reduced.quadrant);
     return y.certain ? y.value : AccurateShiftedSine<quarter_turns>(x);
   }
-  if (!(a < 0x1p128)) return x - x;  // infinite or NaN: NaN
-  const Reduced reduced = ReduceLarge(a);
-  const unsigned quadrant = reduced.quadrant + quarter_turns;
-  const Rounding fast = SineRounding<Kept>(reduced.r.hi, quadrant);
-  const float y =
-      fast.certain
-          ? fast.value
-          : ToFloat(InQuadrant(AccurateSineCosine(reduced.r), quadrant));
-  return quarter_turns == 0 && x < 0.0f ? -y : y;
+  return LargeShiftedSine<quarter_turns>(x, a);
 }
 
 // asin t = t + t z P(z) for |t| <= 1/2, z = t^2: P the degree-9 polynomial
@@ -665,6 +673,14 @@ void SineAndCosine(double x, double& sine, double& cosine) {
   Place(s, c, 0, x, sine, cosine);
 }
 
+// The sine and cosine one at a time, where the fast evaluation of both
+// leaves either open; out of line, as AccurateShiftedSine.
+[[gnu::noinline]] void SeparateSineAndCosine(float x, float& sine,
+                                             float& cosine) {
+  sine = ShiftedSine<0>(x);
+  cosine = ShiftedSine<1>(x);
+}
+
 void SingleSineAndCosine(float x, float& sine, float& cosine) {
   const double w = Wide(x);
   const double a = w < 0.0 ? -w : w;
@@ -678,8 +694,7 @@ void SingleSineAndCosine(float x, float& sine, float& cosine) {
       return;
     }
   }
-  sine = ShiftedSine<0>(x);
-  cosine = ShiftedSine<1>(x);
+  SeparateSineAndCosine(x, sine, cosine);
 }
 
 }  // namespace detail
