@@ -493,10 +493,12 @@ GEOMETRY_BENCH(QuatFromAxisAngle, eigen,
 // Quaternion::Rotate compute them (correctly rounded, from one reduction),
 // against the float sine and cosine GLM's angleAxis calls: a part of those
 // operations, measured by itself.
-GEOMETRY_BENCH(SinCos, geometry, const std::vector<float>& angle = Angles();
-               std::vector<float> out(kItems); Escape(angle, out), float s;
-               float c; geometry::detail::SingleSineAndCosine(angle[i], s, c);
-               out[i] = s * c);
+GEOMETRY_BENCH(
+    SinCos, geometry, const std::vector<float>& angle = Angles();
+    std::vector<float> out(kItems);
+    Escape(angle, out),
+    const auto both = geometry::detail::SingleSineAndCosine(angle[i]);
+    out[i] = both.sine * both.cosine);
 GEOMETRY_BENCH(SinCos, glm, const std::vector<float>& angle = Angles();
                std::vector<float> out(kItems);
                Escape(angle, out),
@@ -697,9 +699,9 @@ GEOMETRY_CHAIN(
 
 GEOMETRY_CHAIN(SinCos, geometry, const std::vector<float>& angle = Angles(),
                0.0f, [&] {
-                 float s, c;
-                 geometry::detail::SingleSineAndCosine(angle[i] + x, s, c);
-                 return s * c;
+                 const auto both =
+                     geometry::detail::SingleSineAndCosine(angle[i] + x);
+                 return both.sine * both.cosine;
                }());
 GEOMETRY_CHAIN(SinCos, glm, const std::vector<float>& angle = Angles(), 0.0f,
                glm::sin(angle[i] + x) * glm::cos(angle[i] + x));

@@ -10,9 +10,8 @@ using detail::Kept;
 
 Quaternion Quaternion::FromAxisAngle(float angle, const Vector3& axis) {
   const float h = detail::HalfAngle<Kept>(angle);
-  float sine, cosine;
-  detail::SingleSineAndCosine(h, sine, cosine);
-  return detail::AxisAngleOf<Kept>(cosine, sine, axis.x, axis.y, axis.z);
+  const detail::SingleSineCosine sc = detail::SingleSineAndCosine(h);
+  return detail::AxisAngleOf<Kept>(sc.cosine, sc.sine, axis.x, axis.y, axis.z);
 }
 
 Vector3 Quaternion::Turn(const Vector3& v) const {
@@ -72,9 +71,8 @@ Matrix3 Quaternion::ToMatrix() const { return detail::MatrixOf<Kept>(*this); }
 Vector3 Quaternion::Rotate(float angle, float ax, float ay, float az,
                            Vector3 v) {
   const float h = detail::HalfAngle<Kept>(angle);
-  float sine, cosine;
-  detail::SingleSineAndCosine(h, sine, cosine);
-  return detail::Turned<Kept>(cosine, sine, ax, ay, az, v, *this);
+  const detail::SingleSineCosine sc = detail::SingleSineAndCosine(h);
+  return detail::Turned<Kept>(sc.cosine, sc.sine, ax, ay, az, v, *this);
 }
 
 Quaternion Quaternion::operator+(const Quaternion& other) const {

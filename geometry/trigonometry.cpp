@@ -622,9 +622,8 @@ void SineAndCosine(double x, double& sine, double& cosine) {
   sine = std::sin(x);
   cosine = std::cos(x);
 }
-void SingleSineAndCosine(float x, float& sine, float& cosine) {
-  sine = SingleSin(x);
-  cosine = SingleCos(x);
+SingleSineCosine SingleSineAndCosine(float x) {
+  return {SingleSin(x), SingleCos(x)};
 }
 }  // namespace detail
 float SingleSin(float x) { return static_cast<float>(std::sin(Wide(x))); }
@@ -675,26 +674,20 @@ void SineAndCosine(double x, double& sine, double& cosine) {
 
 // The sine and cosine one at a time, where the fast evaluation of both
 // leaves either open; out of line, as AccurateShiftedSine.
-[[gnu::noinline]] void SeparateSineAndCosine(float x, float& sine,
-                                             float& cosine) {
-  sine = ShiftedSine<0>(x);
-  cosine = ShiftedSine<1>(x);
+[[gnu::noinline]] SingleSineCosine SeparateSineAndCosine(float x) {
+  return {ShiftedSine<0>(x), ShiftedSine<1>(x)};
 }
 
-void SingleSineAndCosine(float x, float& sine, float& cosine) {
+SingleSineCosine SingleSineAndCosine(float x) {
   const double w = Wide(x);
   const double a = w < 0.0 ? -w : w;
   if (a >= kSmallestFastAngle && a <= kLargestFastAngle) {
     const Reduction reduced = Reduce<0>(w, a);
     Rounding s, c;
     SineCosineRoundings<Kept>(reduced.r, reduced.quadrant, s, c);
-    if (s.certain & c.certain) {
-      sine = s.value;
-      cosine = c.value;
-      return;
-    }
+    if (s.certain & c.certain) return {s.value, c.value};
   }
-  SeparateSineAndCosine(x, sine, cosine);
+  return SeparateSineAndCosine(x);
 }
 
 }  // namespace detail

@@ -215,8 +215,13 @@ GEOMETRY_ALWAYS_INLINE inline bool EstimatedCotangents(float fovy, float aspect,
   return within;
 }
 
-// SingleSin(x) and SingleCos(x) from one reduction (for Quaternion::Rotate).
-void SingleSineAndCosine(float x, float& sine, float& cosine);
+// SingleSin(x) and SingleCos(x) from one reduction (for Quaternion::Rotate),
+// returned in registers rather than through memory, which would put a store
+// and a load on the caller's chain of operations.
+struct SingleSineCosine {
+  float sine, cosine;
+};
+SingleSineCosine SingleSineAndCosine(float x);
 
 }  // namespace geometry::detail
 

@@ -67,10 +67,9 @@ TEST(SingleSinCosAcos, KnownValuesAndSpecialArguments) {
     EXPECT_SAME(SingleSin(c.x), c.sine);
     EXPECT_SAME(SingleCos(c.x), c.cosine);
     EXPECT_SAME(SingleAcos(c.x), c.arc_cosine);
-    float sine, cosine;
-    geometry::detail::SingleSineAndCosine(c.x, sine, cosine);
-    EXPECT_SAME(sine, c.sine);
-    EXPECT_SAME(cosine, c.cosine);
+    const auto both = geometry::detail::SingleSineAndCosine(c.x);
+    EXPECT_SAME(both.sine, c.sine);
+    EXPECT_SAME(both.cosine, c.cosine);
   }
 }
 

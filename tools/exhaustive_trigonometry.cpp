@@ -88,10 +88,9 @@ void ScanSingle(std::uint64_t begin, std::uint64_t end, std::uint64_t stride,
               static_cast<float>(std::cos(w)));
     tally.Add(Same(a, static_cast<float>(std::acos(w))), "acos", bits, a,
               static_cast<float>(std::acos(w)));
-    float ps, pc;
-    geometry::detail::SingleSineAndCosine(x, ps, pc);
-    tally.Add(Same(ps, s), "sin of sin and cos", bits, ps, s);
-    tally.Add(Same(pc, c), "cos of sin and cos", bits, pc, c);
+    const auto both = geometry::detail::SingleSineAndCosine(x);
+    tally.Add(Same(both.sine, s), "sin of sin and cos", bits, both.sine, s);
+    tally.Add(Same(both.cosine, c), "cos of sin and cos", bits, both.cosine, c);
   }
 }
 
