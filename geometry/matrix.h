@@ -265,23 +265,6 @@ GEOMETRY_ALWAYS_INLINE inline Vector4 TransformOf(const Matrix4& a,
                                      z * Wide(m[11]), w * Wide(m[15])))};
 }
 
-#if defined(__GNUC__) && defined(__SSE2_MATH__)
-// TransformOf for the 3x3 matrix, with components 0 and 1 side by side as two
-// lanes of the same sums and component 2 alone: shorter in a loop, longer as
-// a chain of dependent products, so the products of two matrices use it.
-GEOMETRY_ALWAYS_INLINE inline Vector3 TransformOfInLanes(const float* m,
-                                                         const Vector3& v) {
-  const double x = Wide(v.x), y = Wide(v.y), z = Wide(v.z);
-  const Doubles2 pair = LeftToRight(Doubles2{x, x} * WidePair(m),
-                                    Doubles2{y, y} * WidePair(m + 3),
-                                    Doubles2{z, z} * WidePair(m + 6));
-  const double last =
-      LeftToRight(x * Wide(m[2]), y * Wide(m[5]), z * Wide(m[8]));
-  const Floats4 rounded = RoundedPairs(pair, Doubles2{last, last});
-  return {rounded[0], rounded[1], rounded[2]};
-}
-#endif
-
 // Groups a and b become the orthonormalised groups a, b, c; shared by the 3x3
 // matrix and the upper-left part of the 4x4 one.
 template <typename Store>
@@ -449,20 +432,73 @@ inline Vector4 Matrix4::operator*(const Vector4& v) const {
 #endif
 }
 
-// Group i of a * b is b times group i of a, as a vector: the same products
-// added in the same order.
 inline Matrix3 Matrix3::operator*(const Matrix3& other) const {
   Matrix3 r;
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  // Element 3i + j sums a[3i + k] b[3k + j] over k in increasing order (a
+  // this, b other). Two elements at a time are the two lanes of the same
+  // sums, paired so that each pair is two consecutive floats of the result
+  // (0 and 1, 2 and 3, 4 and 5, 6 and 7; element 8 alone) and is rounded
+  // with another pair in one conversion. Every product is of two floats,
+  // exact in double, so a multiply-add the caller's flags may make of one
+  // gives the same result.
+  using detail::Doubles2;
+  using detail::Floats4;
+  using detail::Kept;
+  using detail::WidePair;
+  const float* a = m;
+  const float* b = other.m;
+  // a widened two floats at a time, held as converted (the compiler would
+  // otherwise convert each float again for its spread), then a[k] spread
+  // over both lanes.
+  Doubles2 wide[4];
+  for (int k = 0; k < 4; ++k) wide[k] = Kept::Held(WidePair(a + 2 * k));
+  const double a8 = Wide(a[8]);
+  const auto spread = [&](int k) {
+    const Doubles2 w = wide[k / 2];
+    return k % 2 == 0 ? __builtin_shufflevector(w, w, 0, 0)
+                      : __builtin_shufflevector(w, w, 1, 1);
+  };
+  // b's pairs of adjacent elements b0 b1, b3 b4, b6 b7, b1 b2, b4 b5, b7 b8.
+  Doubles2 pair[6];
+  for (int k = 0; k < 3; ++k) {
+    pair[k] = Kept::Held(WidePair(b + 3 * k));
+    pair[3 + k] = Kept::Held(WidePair(b + 3 * k + 1));
+  }
+  // Elements 0 and 1: a0 (b0 b1) + a1 (b3 b4) + a2 (b6 b7); 4 and 5: a3, a4,
+  // a5 times (b1 b2), (b4 b5), (b7 b8); 6 and 7: a6, a7, a8 as for 0 and 1.
+  const Doubles2 e01 = LeftToRight(spread(0) * pair[0], spread(1) * pair[1],
+                                   spread(2) * pair[2]);
+  const Doubles2 e45 = LeftToRight(spread(3) * pair[3], spread(4) * pair[4],
+                                   spread(5) * pair[5]);
+  const Doubles2 e67 = LeftToRight(spread(6) * pair[0], spread(7) * pair[1],
+                                   Doubles2{a8, a8} * pair[2]);
+  // Elements 2 and 3: (a0 a3) (b2 b0) + (a1 a4) (b5 b3) + (a2 a5) (b8 b6).
+  Doubles2 term[3];
+  for (int k = 0; k < 3; ++k) {
+    const Doubles2 left = {spread(k)[0], spread(3 + k)[0]};
+    const Doubles2 right = {pair[3 + k][1], pair[k][0]};
+    term[k] = left * right;
+  }
+  const Doubles2 e23 = LeftToRight(term[0], term[1], term[2]);
+  // Element 8: a6 b2 + a7 b5 + a8 b8.
+  const double e8 = LeftToRight(spread(6)[0] * pair[3][1],
+                                spread(7)[0] * pair[4][1], a8 * pair[5][1]);
+  const Floats4 low = detail::RoundedPairs(e01, e23);
+  const Floats4 high = detail::RoundedPairs(e45, e67);
+  // Stored one float at a time: a chain of products then stays in registers,
+  // where storing whole vectors sent each result through memory.
+  for (int k = 0; k < 4; ++k) r.m[k] = low[k], r.m[4 + k] = high[k];
+  r.m[8] = Kept::Rounded(e8);
+#else
+  // Group i of a * b is b times group i of a, as a vector: the same
+  // products added in the same order.
   for (int i = 0; i < 3; ++i) {
     const float* g = m + 3 * i;
-#if defined(__GNUC__) && defined(__SSE2_MATH__)
-    const Vector3 group =
-        detail::TransformOfInLanes(other.m, Vector3(g[0], g[1], g[2]));
-#else
     const Vector3 group = other * Vector3(g[0], g[1], g[2]);
-#endif
     r.m[3 * i] = group.x, r.m[3 * i + 1] = group.y, r.m[3 * i + 2] = group.z;
   }
+#endif
   return r;
 }
 
