@@ -103,6 +103,22 @@ GEOMETRY_ALWAYS_INLINE inline void HamiltonLanes(const __m512d (&p)[4],
 #endif
 }
 
+// The low and the high eight floats of v, widened.
+GEOMETRY_ALWAYS_INLINE inline void Widened(__m512 v, __m512d& low,
+                                           __m512d& high) {
+  low = _mm512_cvtps_pd(_mm512_castps512_ps256(v));
+  high = _mm512_cvtps_pd(
+      _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v), 1)));
+}
+
+// low and high rounded to floats, into the low and the high eight floats of
+// one vector: the reverse of Widened.
+GEOMETRY_ALWAYS_INLINE inline __m512 Narrowed(__m512d low, __m512d high) {
+  return _mm512_castpd_ps(_mm512_insertf64x4(
+      _mm512_castpd256_pd512(_mm256_castps_pd(_mm512_cvtpd_ps(low))),
+      _mm256_castps_pd(_mm512_cvtpd_ps(high)), 1));
+}
+
 // Eight quaternions, 32 floats, float 4 j + c component c of item j: taken
 // apart into four vectors of eight widened components.
 GEOMETRY_ALWAYS_INLINE inline void QuaternionsApart(const Quaternion* item,
@@ -130,11 +146,7 @@ GEOMETRY_ALWAYS_INLINE inline void QuaternionsTogether(const __m512d (&c)[4],
                            _mm512_set_epi32(31, 23, 15, 7, 30, 22, 14, 6, 29,
                                             21, 13, 5, 28, 20, 12, 4)};
   __m512 pair[2];
-  for (int k = 0; k < 2; ++k) {
-    pair[k] = _mm512_castpd_ps(_mm512_insertf64x4(
-        _mm512_castpd256_pd512(_mm256_castps_pd(_mm512_cvtpd_ps(c[2 * k]))),
-        _mm256_castps_pd(_mm512_cvtpd_ps(c[2 * k + 1])), 1));
-  }
+  for (int k = 0; k < 2; ++k) pair[k] = Narrowed(c[2 * k], c[2 * k + 1]);
   float* to = &item->w;
   _mm512_storeu_ps(to, _mm512_permutex2var_ps(pair[0], give[0], pair[1]));
   _mm512_storeu_ps(to + 16, _mm512_permutex2var_ps(pair[0], give[1], pair[1]));
@@ -165,9 +177,7 @@ GEOMETRY_ALWAYS_INLINE inline void VectorsTogether(const __m512d (&c)[3],
       _mm512_set_epi32(5, 20, 12, 4, 19, 11, 3, 18, 10, 2, 17, 9, 1, 16, 8, 0);
   const __m512i give_high =
       _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 23, 15, 7, 22, 14, 6, 21, 13);
-  const __m512 xy = _mm512_castpd_ps(_mm512_insertf64x4(
-      _mm512_castpd256_pd512(_mm256_castps_pd(_mm512_cvtpd_ps(c[0]))),
-      _mm256_castps_pd(_mm512_cvtpd_ps(c[1])), 1));
+  const __m512 xy = Narrowed(c[0], c[1]);
   const __m512 z = _mm512_castps256_ps512(_mm512_cvtpd_ps(c[2]));
   float* to = &item->x;
   _mm512_storeu_ps(to, _mm512_permutex2var_ps(xy, give_low, z));
@@ -197,14 +207,6 @@ GEOMETRY_ALWAYS_INLINE inline __m256 LanePair(__m512 a, __m512 b) {
   return _mm512_castps512_ps256(_mm512_permutex2var_ps(a, take, b));
 }
 
-// The low and the high eight floats of v, widened.
-GEOMETRY_ALWAYS_INLINE inline void Widened(__m512 v, __m512d& low,
-                                           __m512d& high) {
-  low = _mm512_cvtps_pd(_mm512_castps512_ps256(v));
-  high = _mm512_cvtps_pd(
-      _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v), 1)));
-}
-
 // Sixteen quaternions, 64 floats: taken apart into two sets of four vectors
 // of eight widened components, component k of eight items in c[0][k] and of
 // the other eight in c[1][k]. Transposed within 128-bit lanes only, so the
@@ -224,11 +226,7 @@ GEOMETRY_ALWAYS_INLINE inline void QuaternionsApart16(const Quaternion* item,
 GEOMETRY_ALWAYS_INLINE inline void QuaternionsTogether16(
     const __m512d (&c)[2][4], Quaternion* item) {
   __m512 r[4];
-  for (int k = 0; k < 4; ++k) {
-    r[k] = _mm512_castpd_ps(_mm512_insertf64x4(
-        _mm512_castpd256_pd512(_mm256_castps_pd(_mm512_cvtpd_ps(c[0][k]))),
-        _mm256_castps_pd(_mm512_cvtpd_ps(c[1][k])), 1));
-  }
+  for (int k = 0; k < 4; ++k) r[k] = Narrowed(c[0][k], c[1][k]);
   TransposeLanes(r);
   float* to = &item->w;
   for (int k = 0; k < 4; ++k) _mm512_storeu_ps(to + 16 * k, r[k]);
@@ -302,11 +300,7 @@ GEOMETRY_ALWAYS_INLINE inline __m512i Indices(const int (&index)[16]) {
 GEOMETRY_ALWAYS_INLINE inline void MatricesTogether(const __m512d (&e)[9],
                                                     Matrix3* item) {
   __m512 packed[5];
-  for (int k = 0; k < 4; ++k) {
-    packed[k] = _mm512_castpd_ps(_mm512_insertf64x4(
-        _mm512_castpd256_pd512(_mm256_castps_pd(_mm512_cvtpd_ps(e[2 * k]))),
-        _mm256_castps_pd(_mm512_cvtpd_ps(e[2 * k + 1])), 1));
-  }
+  for (int k = 0; k < 4; ++k) packed[k] = Narrowed(e[2 * k], e[2 * k + 1]);
   packed[4] = _mm512_castps256_ps512(_mm512_cvtpd_ps(e[8]));
   float* to = item->m;
   const MatrixScatter& s = kMatrixScatter;

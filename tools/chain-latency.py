@@ -295,7 +295,7 @@ def critical_cycle(loop_text, mcpu, steps=12, flow_text=None):
     for step in range(steps):
         for index, (reads, writes) in enumerate(effects):
             done, parent = latency[index], None
-            for name in reads:
+            for name in sorted(reads):  # ties broken alike in every run
                 if name not in ready:
                     continue
                 cost = (latency[index] if name.startswith("m:") else
@@ -355,7 +355,7 @@ def value(name, after):
     return int(gdb.parse_and_eval("$" + name[1:])) & (2 ** 64 - 1)
 
 trace, passes, left = [], 0, 100000
-while passes <= steps and left > 0:
+while passes <= steps + 1 and left > 0:
     left -= 1
     pc = int(gdb.parse_and_eval("$pc"))
     instruction = architecture.disassemble(pc)[0]
@@ -372,10 +372,10 @@ while passes <= steps and left > 0:
             if m.group(4):
                 address += value(m.group(4), after) * int(m.group(5) or "1")
             reached.append((m.group(1) or "") + hex(address & (2 ** 64 - 1)))
-    if 2 <= passes <= steps:
+    if 2 <= passes <= steps + 1:
         trace.append((text, reached))
     gdb.execute("stepi", to_string=True)
-if passes > steps:
+if passes > steps + 1:
     with open(os.environ["TRACE_OUT"], "w") as out:
         json.dump(trace, out)
 gdb.execute("kill", to_string=True)
@@ -396,7 +396,7 @@ def trace_steps(binary, benchmark, head, mcpu, steps=2):
             out.write(TRACER)
         result = os.path.join(work, "trace.json")
         environment = dict(os.environ, TRACE_BINARY=binary,
-                           TRACE_HEAD=str(head), TRACE_STEPS=str(steps + 1),
+                           TRACE_HEAD=str(head), TRACE_STEPS=str(steps),
                            TRACE_OUT=result, LD_BIND_NOW="1")
         subprocess.run(
             ["gdb", "-q", "-batch", "-nx", "-x", script, "--args", binary,
@@ -489,6 +489,19 @@ def runs_straight(loop):
                for index, (_, mnemonic, _) in enumerate(loop))
 
 
+def executed(binary, benchmark, loop, mcpu):
+    """A step or a pass of the benchmark's loop as llvm-mca input, its
+    dataflow lines, how many steps they hold and whether they were traced:
+    the loop itself where it runs straight through, or else two steps as
+    executed (calls followed, and the path the inputs take where the loop
+    branches)."""
+    if runs_straight(loop):
+        text = assembly(loop)
+        return text, text, 1, False
+    text, flow = trace_steps(binary, benchmark, loop[0][0], mcpu)
+    return text, flow, 2, True
+
+
 def loops_over_items(binary, mcpu):
     """Prints the units' bound per item of the loops over independent
     items, here and in GLM."""
@@ -524,16 +537,11 @@ def loops_over_items(binary, mcpu):
                 cells += ["-", "-"]
                 continue
             loop, benchmark = found[(op, lib)]
-            if runs_straight(loop):
-                items = items_per_pass(loop, op)
-                cycles = throughput(assembly(loop), mcpu)
-            else:
-                # Two passes as executed, each of one item: a loop that
-                # calls or branches per item is not run items side by side.
-                text, _ = trace_steps(binary, benchmark, loop[0][0], mcpu)
-                items = 1
-                cycles = throughput(text, mcpu) / 2
-            bounds.append(cycles / items)
+            text, _, held, traced = executed(binary, benchmark, loop, mcpu)
+            # A loop that calls or branches per item does not run items side
+            # by side: one item a pass.
+            items = 1 if traced else items_per_pass(loop, op)
+            bounds.append(throughput(text, mcpu) / held / items)
             cells += [f"{bounds[-1]:.1f}", f"{items}"]
         cells.append(f"{bounds[0] / bounds[1]:.2f}" if len(bounds) == 2
                      else "-")
@@ -561,18 +569,8 @@ def main():
             loops[(match.group(1), match.group(2))] = loop
 
     def step_of(op, lib):
-        """The step's instructions as llvm-mca input, their dataflow lines,
-        how many steps they hold and whether they were traced: the loop
-        itself where it runs straight through, or else two steps as
-        executed (calls followed, and the path the inputs take where the
-        loop branches)."""
-        loop = loops[(op, lib)]
-        if runs_straight(loop):
-            text = assembly(loop)
-            return text, text, 1, False
-        text, flow = trace_steps(arguments.binary, f"{op}Chain/{lib}",
-                                 loop[0][0], arguments.mcpu)
-        return text, flow, 2, True
+        return executed(arguments.binary, f"{op}Chain/{lib}",
+                        loops[(op, lib)], arguments.mcpu)
 
     operations = sorted({op for op, _ in loops},
                         key=lambda op: min(loops[(op, lib)][0][0]
