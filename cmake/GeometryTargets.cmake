@@ -28,6 +28,15 @@ function(geometry_library_part target)
   target_compile_options(${target} PRIVATE
     $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-Wconversion -Wno-psabi>
     ${GEOMETRY_X86_SSE2_FLAGS})
+  # The loops over arrays are written for complete unrolling of their
+  # fixed-count inner loops (so that their arrays of vectors stay in
+  # registers) and for GCC's full vectoriser. GCC does both at -O3 only: at
+  # -O2, the level of RelWithDebInfo and of most distributions' packages,
+  # the kernels keep their vectors on the stack and the portable loops stay
+  # scalar, two to four times slower. These two -O3 options give -O2 the
+  # same code; at -O3 they change nothing, and at -O0 they do nothing.
+  target_compile_options(${target} PRIVATE
+    $<$<CXX_COMPILER_ID:GNU>:-fpeel-loops -fvect-cost-model=dynamic>)
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${target} PRIVATE GEOMETRY_BUILDING

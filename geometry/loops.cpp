@@ -45,9 +45,11 @@ void ToMatrixLoop(const Quaternion* q, Matrix3* out, std::size_t n) {
     float e[9][kBlock];
     for (std::size_t j = 0; j < kBlock; ++j) {
       const Matrix3 r = MatrixOf<Plain>(q[i + j]);
+      GEOMETRY_UNROLLED
       for (int k = 0; k < 9; ++k) e[k][j] = r.m[k];
     }
     for (std::size_t j = 0; j < kBlock; ++j) {
+      GEOMETRY_UNROLLED
       for (int k = 0; k < 9; ++k) out[i + j].m[k] = e[k][j];
     }
   }
@@ -152,6 +154,7 @@ void OrthonormalizeLoop(Matrix3* m, std::size_t n) {
   for (; i + kBlock <= n; i += kBlock) {
     float e[9][kBlock];
     for (std::size_t j = 0; j < kBlock; ++j) {
+      GEOMETRY_UNROLLED
       for (int k = 0; k < 6; ++k) e[k][j] = m[i + j].m[k];
     }
     for (std::size_t j = 0; j < kBlock; ++j) {
@@ -164,6 +167,7 @@ void OrthonormalizeLoop(Matrix3* m, std::size_t n) {
       e[6][j] = c.x, e[7][j] = c.y, e[8][j] = c.z;
     }
     for (std::size_t j = 0; j < kBlock; ++j) {
+      GEOMETRY_UNROLLED
       for (int k = 0; k < 9; ++k) m[i + j].m[k] = e[k][j];
     }
   }

@@ -294,7 +294,9 @@ GEOMETRY_ALWAYS_INLINE inline void Orthonormalized(float* m) {
 template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline void Product3(const float* a, const float* b,
                                             float* result) {
+  GEOMETRY_UNROLLED
   for (int i = 0; i < 3; ++i) {
+    GEOMETRY_UNROLLED
     for (int j = 0; j < 3; ++j) {
       result[3 * i + j] = Store::Rounded(LeftToRight(
           Wide(a[3 * i]) * Wide(b[j]), Wide(a[3 * i + 1]) * Wide(b[3 + j]),
@@ -317,6 +319,7 @@ GEOMETRY_ALWAYS_INLINE inline void Product4(const float* a, const float* b,
   const Doubles4 b1 = __builtin_convertvector(group[1], Doubles4);
   const Doubles4 b2 = __builtin_convertvector(group[2], Doubles4);
   const Doubles4 b3 = __builtin_convertvector(group[3], Doubles4);
+  GEOMETRY_UNROLLED
   for (int i = 0; i < 4; ++i) {
     const float* left = a + 4 * i;
     const Doubles4 sums = LeftToRight(Wide(left[0]) * b0, Wide(left[1]) * b1,
@@ -353,6 +356,7 @@ struct Minors {
 // of rows at a time, all four rounded together.
 GEOMETRY_ALWAYS_INLINE inline Minors MinorsFromLanes(const Doubles2 (&d)[6]) {
   Minors n;
+  GEOMETRY_UNROLLED
   for (int k = 0; k < 6; k += 2) {
     const Floats4 f = RoundedPairs(d[k], d[k + 1]);
     n.s[k] = f[0], n.c[k] = f[1], n.s[k + 1] = f[2], n.c[k + 1] = f[3];
@@ -365,6 +369,7 @@ GEOMETRY_ALWAYS_INLINE inline Minors MinorsFromLanes(const Doubles2 (&d)[6]) {
 GEOMETRY_ALWAYS_INLINE inline Minors MinorsOf(const float* m) {
 #if defined(__GNUC__) && defined(__SSE2_MATH__)
   Doubles2 d[6];
+  GEOMETRY_UNROLLED
   for (int k = 0; k < 6; ++k) {
     const int i = kMinorColumns[k][0], j = kMinorColumns[k][1];
     d[k] = Lanes(m[i], m[8 + i]) * Lanes(m[4 + j], m[12 + j]) -
@@ -452,6 +457,7 @@ inline Matrix3 Matrix3::operator*(const Matrix3& other) const {
   // otherwise convert each float again for its spread), then a[k] spread
   // over both lanes.
   Doubles2 wide[4];
+  GEOMETRY_UNROLLED
   for (int k = 0; k < 4; ++k) wide[k] = Kept::Held(WidePair(a + 2 * k));
   const double a8 = Wide(a[8]);
   const auto spread = [&](int k) {
@@ -461,6 +467,7 @@ inline Matrix3 Matrix3::operator*(const Matrix3& other) const {
   };
   // b's pairs of adjacent elements b0 b1, b3 b4, b6 b7, b1 b2, b4 b5, b7 b8.
   Doubles2 pair[6];
+  GEOMETRY_UNROLLED
   for (int k = 0; k < 3; ++k) {
     pair[k] = Kept::Held(WidePair(b + 3 * k));
     pair[3 + k] = Kept::Held(WidePair(b + 3 * k + 1));
@@ -475,6 +482,7 @@ inline Matrix3 Matrix3::operator*(const Matrix3& other) const {
                                    Doubles2{a8, a8} * pair[2]);
   // Elements 2 and 3: (a0 a3) (b2 b0) + (a1 a4) (b5 b3) + (a2 a5) (b8 b6).
   Doubles2 term[3];
+  GEOMETRY_UNROLLED
   for (int k = 0; k < 3; ++k) {
     const Doubles2 left = {spread(k)[0], spread(3 + k)[0]};
     const Doubles2 right = {pair[3 + k][1], pair[k][0]};
@@ -488,6 +496,7 @@ inline Matrix3 Matrix3::operator*(const Matrix3& other) const {
   const Floats4 high = detail::RoundedPairs(e45, e67);
   // Stored one float at a time: a chain of products then stays in registers,
   // where storing whole vectors sent each result through memory.
+  GEOMETRY_UNROLLED
   for (int k = 0; k < 4; ++k) r.m[k] = low[k], r.m[4 + k] = high[k];
   r.m[8] = Kept::Rounded(e8);
 #else
@@ -514,11 +523,13 @@ inline Matrix4 Matrix4::operator*(const Matrix4& other) const {
   Floats4 groups[4];
   __builtin_memcpy(groups, other.m, sizeof groups);
   Doubles2 low[4], high[4];
+  GEOMETRY_UNROLLED
   for (int k = 0; k < 4; ++k) {
     const Doubles4 group = __builtin_convertvector(groups[k], Doubles4);
     low[k] = __builtin_shufflevector(group, group, 0, 1);
     high[k] = __builtin_shufflevector(group, group, 2, 3);
   }
+  GEOMETRY_UNROLLED
   for (int i = 0; i < 4; ++i) {
     // Group i of this, widened two floats at a time and spread over both
     // lanes. The pairs are held as converted: the compiler would otherwise

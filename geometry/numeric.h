@@ -23,6 +23,17 @@
 #define GEOMETRY_ALWAYS_INLINE
 #endif
 
+// Before a loop of a few fixed steps: asks for it to be unrolled completely,
+// so that the arrays of vectors it indexes live in registers. GCC does that by
+// itself at -O3 but not at -O2, where such arrays go through the stack (a
+// caller's -O2 build of the 4x4 product took 73 instructions, 17 of them
+// stack accesses, against 150 and none at -O3); -O3 unrolls them anyway.
+#if defined(__GNUC__)
+#define GEOMETRY_UNROLLED _Pragma("GCC unroll 16")
+#else
+#define GEOMETRY_UNROLLED
+#endif
+
 /// @cond detail
 namespace geometry::detail {
 
