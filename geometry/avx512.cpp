@@ -453,12 +453,16 @@ void Matrix4TransformAvx512(const Matrix4* m, const Vector4* v, Vector4* out,
     // Both vectors; lanes 0-3 of each factor take a component of the first,
     // lanes 4-7 that of the second.
     const __m512d vectors = _mm512_cvtps_pd(_mm256_loadu_ps(&v[i].x));
-    // Group k of both matrices.
+    // Group k of both matrices, each loaded into both halves and the two
+    // blended (inserting one into the other takes the unit the conversions
+    // need: 7 % slower).
     __m512d group[4];
     for (int k = 0; k < 4; ++k) {
-      group[k] = _mm512_cvtps_pd(_mm256_insertf128_ps(
-          _mm256_castps128_ps256(_mm_loadu_ps(m[i].m + 4 * k)),
-          _mm_loadu_ps(m[i + 1].m + 4 * k), 1));
+      group[k] = _mm512_cvtps_pd(_mm256_blend_ps(
+          _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m[i].m + 4 * k)),
+          _mm256_broadcast_ps(
+              reinterpret_cast<const __m128*>(m[i + 1].m + 4 * k)),
+          0xF0));
     }
     const __m512d factor[4] = {Spread<0>(vectors), Spread<1>(vectors),
                                Spread<2>(vectors), Spread<3>(vectors)};
