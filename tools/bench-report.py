@@ -9,7 +9,10 @@ The machine's speed drifts, and on shared machines it changes in steps that
 last seconds. So the libraries of one operation are measured together, one
 right after the other, in rounds; a ratio is the median over the rounds of the
 ratio measured within each round, never a ratio of times taken at different
-moments.
+moments. And every run is held on one CPU (the last this process may use):
+on this shared machine one CPU ran some rows at half the other's speed for
+minutes, and a report whose runs landed on either showed Normalize3 one at a
+time at 1.73 times GLM, against 1.18 when held on one CPU.
 
 Usage: tools/bench-report.py [path/to/geometry-bench] [rounds]
 """
@@ -23,6 +26,8 @@ bench = sys.argv[1] if len(sys.argv) > 1 else "build/bench/geometry-bench"
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
 if not os.access(bench, os.X_OK):
     sys.exit(f"{bench} not found: build the project first (with GLM, Eigen and Google Benchmark installed)")
+if hasattr(os, "sched_setaffinity"):
+    os.sched_setaffinity(0, {max(os.sched_getaffinity(0))})
 
 order = ["M4xM4", "M4xV4", "M3xM3", "M3xV3", "QxQ", "QuatToMatrix",
          "QuatRotate", "Slerp", "Normalize3", "Length3", "Cross", "Dot3",
