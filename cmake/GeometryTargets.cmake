@@ -33,8 +33,9 @@ function(geometry_library_part target)
   # registers) and for GCC's full vectoriser. GCC does both at -O3 only: at
   # -O2, the level of RelWithDebInfo and of most distributions' packages,
   # the kernels keep their vectors on the stack and the portable loops stay
-  # scalar, two to four times slower. These two -O3 options give -O2 the
-  # same code; at -O3 they change nothing, and at -O0 they do nothing.
+  # scalar, two to four times slower. These two -O3 options, with the
+  # GEOMETRY_UNROLLED marks on the few loops they leave (geometry/numeric.h),
+  # give -O2 the same code; at -O3 they change nothing, at -O0 nothing.
   target_compile_options(${target} PRIVATE
     $<$<CXX_COMPILER_ID:GNU>:-fpeel-loops -fvect-cost-model=dynamic>)
   target_compile_features(${target} PUBLIC cxx_std_20)

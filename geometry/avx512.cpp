@@ -63,6 +63,16 @@ GEOMETRY_ALWAYS_INLINE inline __m512d Threes(const float* p, const float* q) {
                            _mm_maskz_loadu_ps(0x7, q), 1));
 }
 
+// Two groups of four floats, at p and q, widened into lanes 0-3 and 4-7.
+// Each is loaded into both halves and the two blended: inserting one half
+// into the other takes the unit the conversions need (7 % slower for the
+// matrix-vector product). With p = q, one load into both halves.
+GEOMETRY_ALWAYS_INLINE inline __m512d Fours(const float* p, const float* q) {
+  return _mm512_cvtps_pd(_mm256_blend_ps(
+      _mm256_broadcast_ps(reinterpret_cast<const __m128*>(p)),
+      _mm256_broadcast_ps(reinterpret_cast<const __m128*>(q)), 0xF0));
+}
+
 // The six results in lanes 0-2 and 4-6 of sums, rounded, stored at p.
 GEOMETRY_ALWAYS_INLINE inline void StoreSix(float* p, __m512d sums) {
   const __m256 packed = _mm256_permutexvar_ps(
@@ -358,9 +368,7 @@ void Matrix4ProductAvx512(const Matrix4* a, const Matrix4* b, Matrix4* out,
     const float* y = b[item].m;
     // Group k of the right factor, in both halves.
     __m512d group[4];
-    for (int k = 0; k < 4; ++k)
-      group[k] = _mm512_cvtps_pd(
-          _mm256_broadcast_ps(reinterpret_cast<const __m128*>(y + 4 * k)));
+    for (int k = 0; k < 4; ++k) group[k] = Fours(y + 4 * k, y + 4 * k);
     __m256 groups[2];
     for (int i = 0; i < 2; ++i) {
       // Groups 2i and 2i + 1 of the left factor.
@@ -453,17 +461,10 @@ void Matrix4TransformAvx512(const Matrix4* m, const Vector4* v, Vector4* out,
     // Both vectors; lanes 0-3 of each factor take a component of the first,
     // lanes 4-7 that of the second.
     const __m512d vectors = _mm512_cvtps_pd(_mm256_loadu_ps(&v[i].x));
-    // Group k of both matrices, each loaded into both halves and the two
-    // blended (inserting one into the other takes the unit the conversions
-    // need: 7 % slower).
+    // Group k of both matrices.
     __m512d group[4];
-    for (int k = 0; k < 4; ++k) {
-      group[k] = _mm512_cvtps_pd(_mm256_blend_ps(
-          _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m[i].m + 4 * k)),
-          _mm256_broadcast_ps(
-              reinterpret_cast<const __m128*>(m[i + 1].m + 4 * k)),
-          0xF0));
-    }
+    for (int k = 0; k < 4; ++k)
+      group[k] = Fours(m[i].m + 4 * k, m[i + 1].m + 4 * k);
     const __m512d factor[4] = {Spread<0>(vectors), Spread<1>(vectors),
                                Spread<2>(vectors), Spread<3>(vectors)};
     _mm256_storeu_ps(&out[i].x, _mm512_cvtpd_ps(SumOfProducts(factor, group)));
