@@ -16,9 +16,12 @@ instructions on both libraries' paths, with the cycles each adds.
 
 With --loops it prints instead, for the loops over independent items
 (`<Op>/geometry_single` and `<Op>/glm`), the cycles per item that the units
-and the dispatch width set, and how many items one pass of the loop takes:
-the compiler may run several of GLM's items side by side, where this
-library's roundings, opaque to it, keep one item per pass.
+and the dispatch width set, how many items one pass of the loop takes (the
+compiler may run several of GLM's items side by side, where this library's
+roundings, opaque to it, keep one item per pass), and the cycles per item of
+llvm-mca's simulation of 200 passes in a row, which adds the CPU's finite
+window: an item whose own path is long keeps its instructions waiting in
+the window, which then holds fewer items in flight.
 
 A step, or a pass of a loop over items, that calls an out-of-line function
 or branches inside the loop is followed as it runs: the benchmark runs under
@@ -170,6 +173,25 @@ def throughput(text, mcpu):
     throughput), whatever the dependences."""
     report = mca(text, mcpu)
     return float(re.search(r"Block RThroughput:\s+([\d.]+)", report).group(1))
+
+
+@functools.lru_cache(maxsize=None)
+def simulated(text, mcpu, passes=200):
+    """The cycles per pass of the instructions that llvm-mca's simulation of
+    the CPU takes over many passes in a row: the units, the dispatch width,
+    the dependences through registers and the finite window (the schedulers'
+    queues and the retire queue), which holds only so many passes in flight
+    while each waits for its own long path. It does not follow dependences
+    through memory, so it stands for loops over independent items only (a
+    chain that keeps its value in memory between steps is not followed)."""
+    with tempfile.NamedTemporaryFile("w", suffix=".s") as source:
+        source.write(text)
+        source.flush()
+        report = subprocess.run(
+            ["llvm-mca", f"-mcpu={mcpu}", f"-iterations={passes}",
+             "-instruction-info=0", "-resource-pressure=0", source.name],
+            check=True, capture_output=True, text=True).stdout
+    return int(re.search(r"Total Cycles:\s+(\d+)", report).group(1)) / passes
 
 
 GPR = {}
@@ -526,15 +548,19 @@ def loops_over_items(binary, mcpu):
     print(f"One at a time, over independent items, on llvm-mca's {mcpu}"
           " model: the cycles per item that the units and the dispatch width"
           " set (of two passes as executed, calls followed, where the loop"
-          " calls or branches), and the items one pass of the loop takes.")
-    print("| op | geometry cycles per item | items per pass | glm cycles per"
-          " item | items per pass | geometry / glm |")
-    print("|---|---:|---:|---:|---:|---:|")
+          " calls or branches), the items one pass of the loop takes, and the"
+          " cycles per item of llvm-mca's simulation of 200 passes in a row"
+          " (the units, the dependences and the finite window); the ratios of"
+          " the two bounds.")
+    print("| op | geometry cycles per item | items per pass | simulated |"
+          " glm cycles per item | items per pass | simulated |"
+          " geometry / glm | simulated |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
     for op in operations:
-        cells, bounds = [op], []
+        cells, bounds, simulations = [op], [], []
         for lib in ("geometry_single", "glm"):
             if (op, lib) not in found:
-                cells += ["-", "-"]
+                cells += ["-", "-", "-"]
                 continue
             loop, benchmark = found[(op, lib)]
             text, _, held, traced = executed(binary, benchmark, loop, mcpu)
@@ -542,9 +568,12 @@ def loops_over_items(binary, mcpu):
             # by side: one item a pass.
             items = 1 if traced else items_per_pass(loop, op)
             bounds.append(throughput(text, mcpu) / held / items)
-            cells += [f"{bounds[-1]:.1f}", f"{items}"]
-        cells.append(f"{bounds[0] / bounds[1]:.2f}" if len(bounds) == 2
-                     else "-")
+            simulations.append(simulated(text, mcpu) / held / items)
+            cells += [f"{bounds[-1]:.1f}", f"{items}",
+                      f"{simulations[-1]:.1f}"]
+        for ratio in (bounds, simulations):
+            cells.append(f"{ratio[0] / ratio[1]:.2f}" if len(ratio) == 2
+                         else "-")
         print("| " + " | ".join(cells) + " |")
     return 0
 
