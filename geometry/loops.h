@@ -105,6 +105,8 @@ namespace {
 // side. It is internal to each source that includes this header, and so is
 // every formula instantiated on it.
 struct Plain {
+  // The items of a loop run side by side in the lanes of vector registers.
+  static constexpr bool kItemsSideBySide = true;
   GEOMETRY_ALWAYS_INLINE static float Rounded(double d) {
     return static_cast<float>(d);
   }

@@ -85,6 +85,8 @@ GEOMETRY_ALWAYS_INLINE constexpr To BitCast(const From& from) {
 // compiled only with the library's flags (no contraction), and the tests and
 // the corpus compare every loop with the single operation, bit for bit.
 struct Kept {
+  // One item a call: no items run side by side in its vector registers.
+  static constexpr bool kItemsSideBySide = false;
   GEOMETRY_ALWAYS_INLINE static float Rounded(double d) {
     return Opaque(static_cast<float>(d));
   }

@@ -211,15 +211,43 @@ GEOMETRY_ALWAYS_INLINE inline Vector3 CrossOf(const Vector3& a,
           Store::Rounded(Wide(a.x) * Wide(b.y) - Wide(a.y) * Wide(b.x))};
 }
 
+// FastInvSqrt's first estimate: the float whose bits are 0x5F3759DF minus
+// those of x shifted right by one. The shift must be arithmetic (defined for
+// negative values since C++20): negative inputs copy the sign bit, which fixes
+// their documented results. The subtraction is modulo 2^32, in unsigned
+// arithmetic so no input overflows.
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline float EstimateOf(float x) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && \
+    defined(__SSE2_MATH__)
+  if constexpr (!Store::kItemsSideBySide) {
+    // One item: the same two steps on the lanes of the vector register that
+    // holds x (SSE2's psrad and psubd, the estimate in the first lane), where
+    // the scalar form's trip through an integer register and back lies on
+    // the path of every length and normalisation.
+    using Lanes = std::int32_t __attribute__((vector_size(16)));
+    using UnsignedLanes = std::uint32_t __attribute__((vector_size(16)));
+    using FloatLanes = float __attribute__((vector_size(16)));
+#if defined(__clang__)
+    const FloatLanes wide = {x, x, x, x};  // clang keeps the first lane alone
+#else
+    FloatLanes wide;
+    __asm__("" : "=x"(wide) : "0"(x));  // x's register, seen as four lanes
+#endif
+    const Lanes i = reinterpret_cast<Lanes>(wide) >> 1;
+    const UnsignedLanes bits = 0x5F3759DFu - reinterpret_cast<UnsignedLanes>(i);
+    return reinterpret_cast<FloatLanes>(bits)[0];
+  }
+#endif
+  const std::int32_t i = BitCast<std::int32_t>(x) >> 1;
+  const std::uint32_t bits = 0x5F3759DFu - static_cast<std::uint32_t>(i);
+  return BitCast<float>(bits);
+}
+
 template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline float InvSqrtOf(float x) {
   const float h = Store::Rounded(Wide(x) * 0.5);
-  // The shift must be arithmetic (defined for negative values since C++20):
-  // negative inputs copy the sign bit, which fixes their documented results.
-  const std::int32_t i = BitCast<std::int32_t>(x) >> 1;
-  // Modulo 2^32, in unsigned arithmetic so no input overflows.
-  const std::uint32_t bits = 0x5F3759DFu - static_cast<std::uint32_t>(i);
-  const float y = BitCast<float>(bits);
+  const float y = EstimateOf<Store>(x);
   return Store::Rounded(Wide(y) *
                         (1.5 - Store::Unfused((Wide(h) * Wide(y)) * Wide(y))));
 }
