@@ -11,7 +11,22 @@ using detail::Kept;
 Quaternion Quaternion::FromAxisAngle(float angle, const Vector3& axis) {
   const float h = detail::HalfAngle<Kept>(angle);
   const detail::SingleSineCosine sc = detail::SingleSineAndCosine(h);
-  return detail::AxisAngleOf<Kept>(sc.cosine, sc.sine, axis.x, axis.y, axis.z);
+  const Quaternion q =
+      detail::AxisAngleOf<Kept>(sc.cosine, sc.sine, axis.x, axis.y, axis.z);
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+  // Returned in two vector registers of two floats each, built there: GCC
+  // otherwise puts the four floats together in memory and loads the two
+  // halves again, a store and a load on the path of every caller that uses
+  // the result. (It does so again if this return is in a function of its own.)
+  using Pair = float __attribute__((vector_size(8)));
+  struct Halves {
+    Pair low, high;
+  };
+  const Halves halves = {Pair{q.w, q.x}, Pair{q.y, q.z}};
+  return __builtin_bit_cast(Quaternion, halves);
+#else
+  return q;
+#endif
 }
 
 Vector3 Quaternion::Turn(const Vector3& v) const {

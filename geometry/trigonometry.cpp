@@ -622,9 +622,15 @@ void SineAndCosine(double x, double& sine, double& cosine) {
   sine = std::sin(x);
   cosine = std::cos(x);
 }
+#if defined(__GNUC__) && defined(__x86_64__)
+SineCosineLanes SingleSineAndCosineLanes(float x) {
+  return SineCosineLanes{SingleSin(x), SingleCos(x)};
+}
+#else
 SingleSineCosine SingleSineAndCosine(float x) {
   return {SingleSin(x), SingleCos(x)};
 }
+#endif
 }  // namespace detail
 float SingleSin(float x) { return static_cast<float>(std::sin(Wide(x))); }
 float SingleCos(float x) { return static_cast<float>(std::cos(Wide(x))); }
@@ -678,7 +684,9 @@ void SineAndCosine(double x, double& sine, double& cosine) {
   return {ShiftedSine<0>(x), ShiftedSine<1>(x)};
 }
 
-SingleSineCosine SingleSineAndCosine(float x) {
+namespace {
+
+SingleSineCosine BothOf(float x) {
   const double w = Wide(x);
   const double a = w < 0.0 ? -w : w;
   if (a >= kSmallestFastAngle && a <= kLargestFastAngle) {
@@ -689,6 +697,17 @@ SingleSineCosine SingleSineAndCosine(float x) {
   }
   return SeparateSineAndCosine(x);
 }
+
+}  // namespace
+
+#if defined(__GNUC__) && defined(__x86_64__)
+SineCosineLanes SingleSineAndCosineLanes(float x) {
+  const SingleSineCosine both = BothOf(x);
+  return SineCosineLanes{both.sine, both.cosine};
+}
+#else
+SingleSineCosine SingleSineAndCosine(float x) { return BothOf(x); }
+#endif
 
 }  // namespace detail
 

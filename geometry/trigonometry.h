@@ -221,7 +221,19 @@ GEOMETRY_ALWAYS_INLINE inline bool EstimatedCotangents(float fovy, float aspect,
 struct SingleSineCosine {
   float sine, cosine;
 };
+#if defined(__GNUC__) && defined(__x86_64__)
+// On x86-64 the two come back as the first two lanes of one vector register:
+// a pair of floats returned as such GCC takes apart through an integer
+// register and back, on the path of the cosine.
+using SineCosineLanes = float __attribute__((vector_size(16)));
+SineCosineLanes SingleSineAndCosineLanes(float x);
+inline SingleSineCosine SingleSineAndCosine(float x) {
+  const SineCosineLanes lanes = SingleSineAndCosineLanes(x);
+  return {lanes[0], lanes[1]};
+}
+#else
 SingleSineCosine SingleSineAndCosine(float x);
+#endif
 
 }  // namespace geometry::detail
 
