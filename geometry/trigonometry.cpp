@@ -622,15 +622,9 @@ void SineAndCosine(double x, double& sine, double& cosine) {
   sine = std::sin(x);
   cosine = std::cos(x);
 }
-#if defined(__GNUC__) && defined(__x86_64__)
-SineCosineLanes SingleSineAndCosineLanes(float x) {
-  return SineCosineLanes{SingleSin(x), SingleCos(x)};
-}
-#else
-SingleSineCosine SingleSineAndCosine(float x) {
-  return {SingleSin(x), SingleCos(x)};
-}
-#endif
+namespace {
+SingleSineCosine BothOf(float x) { return {SingleSin(x), SingleCos(x)}; }
+}  // namespace
 }  // namespace detail
 float SingleSin(float x) { return static_cast<float>(std::sin(Wide(x))); }
 float SingleCos(float x) { return static_cast<float>(std::cos(Wide(x))); }
@@ -700,15 +694,6 @@ SingleSineCosine BothOf(float x) {
 
 }  // namespace
 
-#if defined(__GNUC__) && defined(__x86_64__)
-SineCosineLanes SingleSineAndCosineLanes(float x) {
-  const SingleSineCosine both = BothOf(x);
-  return SineCosineLanes{both.sine, both.cosine};
-}
-#else
-SingleSineCosine SingleSineAndCosine(float x) { return BothOf(x); }
-#endif
-
 }  // namespace detail
 
 float SingleSin(float x) { return detail::ShiftedSine<0>(x); }
@@ -721,5 +706,18 @@ float SingleAcos(float x) {
   return detail::ArcCosine(w);
 }
 #endif
+
+namespace detail {
+
+#if GEOMETRY_SINE_COSINE_IN_LANES
+SineCosineLanes SingleSineAndCosineLanes(float x) {
+  const SingleSineCosine both = BothOf(x);
+  return SineCosineLanes{both.sine, both.cosine};
+}
+#else
+SingleSineCosine SingleSineAndCosine(float x) { return BothOf(x); }
+#endif
+
+}  // namespace detail
 
 }  // namespace geometry

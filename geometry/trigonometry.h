@@ -222,6 +222,11 @@ struct SingleSineCosine {
   float sine, cosine;
 };
 #if defined(__GNUC__) && defined(__x86_64__)
+#define GEOMETRY_SINE_COSINE_IN_LANES 1
+#else
+#define GEOMETRY_SINE_COSINE_IN_LANES 0
+#endif
+#if GEOMETRY_SINE_COSINE_IN_LANES
 // On x86-64 the two come back as the first two lanes of one vector register:
 // a pair of floats returned as such GCC takes apart through an integer
 // register and back, on the path of the cosine.

@@ -127,15 +127,15 @@ def assembly(loop):
 
 
 @functools.lru_cache(maxsize=None)
-def mca(text, mcpu):
-    """llvm-mca's report on one pass of the instructions, with its
-    instruction table."""
+def mca(text, mcpu, passes=1):
+    """llvm-mca's report on passes of the instructions in a row (one by
+    default), with its instruction table."""
     with tempfile.NamedTemporaryFile("w", suffix=".s") as source:
         source.write(text)
         source.flush()
         return subprocess.run(
-            ["llvm-mca", f"-mcpu={mcpu}", "-iterations=1", "-instruction-info",
-             "-resource-pressure=0", source.name],
+            ["llvm-mca", f"-mcpu={mcpu}", f"-iterations={passes}",
+             "-instruction-info", "-resource-pressure=0", source.name],
             check=True, capture_output=True, text=True).stdout
 
 
@@ -175,7 +175,6 @@ def throughput(text, mcpu):
     return float(re.search(r"Block RThroughput:\s+([\d.]+)", report).group(1))
 
 
-@functools.lru_cache(maxsize=None)
 def simulated(text, mcpu, passes=200):
     """The cycles per pass of the instructions that llvm-mca's simulation of
     the CPU takes over many passes in a row: the units, the dispatch width,
@@ -184,13 +183,7 @@ def simulated(text, mcpu, passes=200):
     while each waits for its own long path. It does not follow dependences
     through memory, so it stands for loops over independent items only (a
     chain that keeps its value in memory between steps is not followed)."""
-    with tempfile.NamedTemporaryFile("w", suffix=".s") as source:
-        source.write(text)
-        source.flush()
-        report = subprocess.run(
-            ["llvm-mca", f"-mcpu={mcpu}", f"-iterations={passes}",
-             "-instruction-info=0", "-resource-pressure=0", source.name],
-            check=True, capture_output=True, text=True).stdout
+    report = mca(text, mcpu, passes)
     return int(re.search(r"Total Cycles:\s+(\d+)", report).group(1)) / passes
 
 
