@@ -182,10 +182,119 @@ GEOMETRY_ALWAYS_INLINE inline float HalfAngle(float angle) {
   return Store::Rounded(Wide(angle) / 2.0);
 }
 
+// (The build that adds every sum in other orders, a control only, takes the
+// form of one float at a time, whose sums all go through the named orders.)
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && \
+    defined(__SSE2_MATH__) && !defined(GEOMETRY_REGROUPED_FOR_TESTING)
+#define GEOMETRY_TURN_IN_PAIRS 1
+// The two lanes of d rounded to float, in the first two lanes, and kept.
+GEOMETRY_ALWAYS_INLINE inline Floats4 RoundedPair(Doubles2 d) {
+  return Kept::Held(__builtin_ia32_cvtpd2ps(d));
+}
+// The first two lanes of f widened.
+GEOMETRY_ALWAYS_INLINE inline Doubles2 WidenedAgain(Floats4 f) {
+  return __builtin_convertvector(__builtin_shufflevector(f, f, 0, 1), Doubles2);
+}
+// d with the sign of lane `lane` flipped: that lane negated, exactly.
+template <int lane>
+GEOMETRY_ALWAYS_INLINE inline Doubles2 Negated(Doubles2 d) {
+  using Bits = unsigned long long __attribute__((vector_size(16)));
+  constexpr Bits kSign = {lane == 0 ? 1ull << 63 : 0,
+                          lane == 1 ? 1ull << 63 : 0};
+  return reinterpret_cast<Doubles2>(reinterpret_cast<Bits>(d) ^ kSign);
+}
+// q's components widened, as the pairs TurnedBy's two products take them.
+struct WidePairs {
+  Doubles2 wx, yz;  // (qw, qx) and (qy, qz)
+};
+GEOMETRY_ALWAYS_INLINE inline WidePairs WidenedPairs(const Quaternion& q) {
+  // Two floats at a time, not the four at once: a quaternion returned by
+  // value arrives in memory as two stores of eight bytes, and one load of
+  // sixteen cannot take its data from them.
+  return {Lanes(q.w, q.x), Lanes(q.y, q.z)};
+}
+
+// The rounded components of a product two at a time, each pair in the first
+// two lanes of a vector: (x, y) and (z, w).
+struct RoundedHalves {
+  Floats4 xy, zw;
+};
+
+// TurnedBy's two products for one item, two components at a time in the
+// lanes of a vector register: each lane does its component's operations of
+// ProductOf in their order (a subtraction being the addition of the negated
+// term, a negation exact), so the bits are the same, in about half the
+// arithmetic instructions. Every product is of two floats, exact in double.
+// The first, q * (0, v):
+GEOMETRY_ALWAYS_INLINE inline RoundedHalves FirstTurnProduct(
+    const Quaternion& q, const Vector3& v) {
+  const WidePairs p = WidenedPairs(q);
+  const Doubles2 wx = p.wx, yz = p.yz;
+  const Doubles2 ww = __builtin_shufflevector(wx, wx, 0, 0);
+  const Doubles2 xy = __builtin_shufflevector(wx, yz, 1, 2);
+  const Doubles2 zx = __builtin_shufflevector(yz, wx, 1, 3);
+  // v widened and held as widened: the compiler would otherwise gather the
+  // pairs below from v's floats in memory, where they may not yet be.
+  const Doubles2 vxy = Kept::Held(Lanes(v.x, v.y));
+  const Doubles2 vz0 = Kept::Held(Doubles2{Wide(v.z), 0.0});  // lane 1 unused
+  const Doubles2 zero = {0.0, 0.0};  // (0, v)'s w, widened
+  const Doubles2 vzx = __builtin_shufflevector(vz0, vxy, 0, 2);
+  // Lanes x and y: (qw vx + 0 qx) + (qy vz - qz vy),
+  // (qw vy + 0 qy) + (qz vx - qx vz).
+  const Doubles2 r_xy =
+      Pairwise(ww * vxy, zero * xy, yz * vzx,
+               -(zx * __builtin_shufflevector(vxy, vz0, 1, 2)));
+  // Lanes z and w, sums of two shapes: z = (qw vz + 0 qz) + (qx vy + -(qy vx)),
+  // w = qw 0 - ((qx vx + qy vy) + qz vz), each added step by step.
+  const Doubles2 first = wx * vzx + __builtin_shufflevector(zero, yz, 0, 2) *
+                                        __builtin_shufflevector(yz, vxy, 1, 3);
+  const Doubles2 xw = __builtin_shufflevector(wx, wx, 1, 0);
+  const Doubles2 products = xw * __builtin_shufflevector(vxy, zero, 1, 2);
+  const Doubles2 second =
+      __builtin_shufflevector(products, first, 0, 3) +
+      Negated<0>(yz) * __builtin_shufflevector(vxy, vz0, 0, 2);
+  const Doubles2 r_zw =
+      __builtin_shufflevector(first, products, 0, 3) + Negated<1>(second);
+  return {RoundedPair(r_xy), RoundedPair(r_zw)};
+}
+
+// The second, r * (qw, -qx, -qy, -qz), its x, y and z: lanes x and y
+// (rw -qx + qw rx) + (ry -qz - rz -qy), (rw -qy + qw ry) + (rz -qx - rx -qz),
+// and z alone.
+GEOMETRY_ALWAYS_INLINE inline Vector3 SecondTurnProduct(const RoundedHalves& r,
+                                                        const Quaternion& q) {
+  const WidePairs p = WidenedPairs(q);
+  const Doubles2 wx = p.wx, yz = p.yz;
+  const Doubles2 ww = __builtin_shufflevector(wx, wx, 0, 0);
+  const Doubles2 xy = __builtin_shufflevector(wx, yz, 1, 2);
+  const Doubles2 zx = __builtin_shufflevector(yz, wx, 1, 3);
+  const Doubles2 rxy = WidenedAgain(r.xy);
+  const Doubles2 rzw = WidenedAgain(r.zw);
+  const Doubles2 t_xy =
+      Pairwise(__builtin_shufflevector(rzw, rzw, 1, 1) * -xy, ww * rxy,
+               __builtin_shufflevector(rxy, rzw, 1, 2) * -zx,
+               -(__builtin_shufflevector(rzw, rxy, 0, 2) * -yz));
+  const double t_z = Pairwise(rzw[1] * -yz[1], wx[0] * rzw[0], rxy[0] * -yz[0],
+                              -(rxy[1] * -wx[1]));
+  const Floats4 t = RoundedPair(t_xy);
+  return {t[0], t[1], Kept::Rounded(t_z)};
+}
+
+GEOMETRY_ALWAYS_INLINE inline Vector3 TurnedByInPairs(const Quaternion& q,
+                                                      const Vector3& v) {
+  return SecondTurnProduct(FirstTurnProduct(q, v), q);
+}
+#else
+#define GEOMETRY_TURN_IN_PAIRS 0
+#endif
+
 // v turned by q: the vector part of (q * (0, v)) * (w, -x, -y, -z).
 template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline Vector3 TurnedBy(const Quaternion& q,
                                                const Vector3& v) {
+#if GEOMETRY_TURN_IN_PAIRS
+  if constexpr (!Store::kItemsSideBySide) return TurnedByInPairs(q, v);
+#endif
   const Quaternion p(0.0f, v);
   const Quaternion k(q.w, -q.x, -q.y, -q.z);
   const Quaternion t = ProductOf<Store>(ProductOf<Store>(q, p), k);

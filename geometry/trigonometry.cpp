@@ -441,14 +441,6 @@ template <unsigned quarter_turns>
   return quarter_turns == 0 && x < 0.0f ? -y : y;
 }
 
-// ReduceByHalfPi, with no work within pi/4: a jump that costs less than the
-// reduction's chain of dependent operations even where it is mispredicted.
-template <unsigned quarter_turns>
-Reduction Reduce(double w, double a) {
-  if (a <= 0x1.921fb54442d18p-1) return {w, quarter_turns};
-  return ReduceByHalfPi<quarter_turns>(w);
-}
-
 // ShiftedSine for |x| = a > 2^20.
 template <unsigned quarter_turns>
 [[gnu::noinline]] float LargeShiftedSine(float x, double a) {
@@ -681,14 +673,8 @@ void SineAndCosine(double x, double& sine, double& cosine) {
 namespace {
 
 SingleSineCosine BothOf(float x) {
-  const double w = Wide(x);
-  const double a = w < 0.0 ? -w : w;
-  if (a >= kSmallestFastAngle && a <= kLargestFastAngle) {
-    const Reduction reduced = Reduce<0>(w, a);
-    Rounding s, c;
-    SineCosineRoundings<Kept>(reduced.r, reduced.quadrant, s, c);
-    if (s.certain & c.certain) return {s.value, c.value};
-  }
+  SingleSineCosine both;
+  if (FastSineAndCosine(x, both)) return both;
   return SeparateSineAndCosine(x);
 }
 

@@ -42,6 +42,14 @@ GEOMETRY_ALWAYS_INLINE inline Reduction ReduceByHalfPi(double w) {
           BitCast<std::uint64_t>(shifted) + quarter_turns};
 }
 
+// ReduceByHalfPi, with no work within pi/4: a jump that costs less than the
+// reduction's chain of dependent operations even where it is mispredicted.
+template <unsigned quarter_turns>
+GEOMETRY_ALWAYS_INLINE inline Reduction Reduce(double w, double a) {
+  if (a <= 0x1.921fb54442d18p-1) return {w, quarter_turns};
+  return ReduceByHalfPi<quarter_turns>(w);
+}
+
 // sin r = r (1 + u S(u)) and cos r = 1 + u C(u), u = r^2: the coefficients
 // of S and C to u^6 (the Taylor polynomials to r^13 and r^14; relative error
 // below 2^-45 for |r| <= pi/4), and their value in Estrin's scheme, for a
@@ -239,6 +247,31 @@ inline SingleSineCosine SingleSineAndCosine(float x) {
 #else
 SingleSineCosine SingleSineAndCosine(float x);
 #endif
+
+// SingleSin(x) and SingleCos(x) from the fast evaluation alone, for callers
+// that inline it: false where it leaves either open or does not cover x, and
+// then SingleSineAndCosine(x) decides. Inlined, the caller's other operands
+// stay in their registers; across a call they go to memory and back (no
+// vector register outlives a call on x86-64 outside Windows), on the path of
+// whatever waits for them.
+GEOMETRY_ALWAYS_INLINE inline bool FastSineAndCosine(float x,
+                                                     SingleSineCosine& both) {
+#if defined(GEOMETRY_PLATFORM_TRIGONOMETRY_FOR_TESTING)
+  // The C library's variant decides every argument.
+  static_cast<void>(x);
+  static_cast<void>(both);
+  return false;
+#else
+  const double w = Wide(x);
+  const double a = w < 0.0 ? -w : w;
+  if (!(a >= kSmallestFastAngle && a <= kLargestFastAngle)) return false;
+  const Reduction reduced = Reduce<0>(w, a);
+  Rounding s, c;
+  SineCosineRoundings<Kept>(reduced.r, reduced.quadrant, s, c);
+  both = {s.value, c.value};
+  return s.certain & c.certain;
+#endif
+}
 
 }  // namespace geometry::detail
 

@@ -1,11 +1,14 @@
 #include "geometry/quaternion.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "geometry/matrix.h"
 #include "tests/bits.h"
+#include "tools/grouping_witnesses.h"
 #include "tools/splitmix64.h"
 
 namespace {
@@ -340,6 +343,81 @@ TEST(QuaternionTools, TurnByAQuarterTurn) {
   EXPECT_NEAR(x.y, 1, 1e-6);
   EXPECT_SAME(x.z, 0.0f);
 }
+
+#if GEOMETRY_TURN_IN_PAIRS
+// Turn's products taken two components at a time must be the Hamilton
+// product's components, bit for bit. On the product's grouping witnesses
+// (inputs where any other order of its sums gives another float) the second
+// product shows its sums' order; the first's is shown by Rotate's witnesses
+// in the corpus. The grids of signed zeros, ones and infinities show that no
+// zero's sign or infinity is lost where a lane is negated or two are blended.
+using geometry::detail::FirstTurnProduct;
+using geometry::detail::RoundedHalves;
+using geometry::detail::SecondTurnProduct;
+
+Quaternion FromHalves(const RoundedHalves& r) {
+  return {r.zw[1], r.xy[0], r.xy[1], r.zw[0]};
+}
+RoundedHalves HalvesOf(const Quaternion& r) {
+  using geometry::detail::Floats4;
+  return {Floats4{r.x, r.y, 0.0f, 0.0f}, Floats4{r.z, r.w, 0.0f, 0.0f}};
+}
+std::string Described(const Quaternion& q) {
+  return "(" + geometry_test::Describe(q.w) + ", " +
+         geometry_test::Describe(q.x) + ", " + geometry_test::Describe(q.y) +
+         ", " + geometry_test::Describe(q.z) + ")";
+}
+Vector3 TurnedPart(const Quaternion& r, const Quaternion& q) {
+  const Quaternion t = r * q.Conjugated();
+  return {t.x, t.y, t.z};
+}
+
+TEST(QuaternionTools, TurnsPairedProductsOnTheProductsWitnesses) {
+  namespace w = grouping_witnesses;
+  for (const auto& row : w::kQuaternionProduct) {
+    float f[8];
+    for (int i = 0; i < 8; ++i) f[i] = std::bit_cast<float>(row[i]);
+    const Quaternion a(f[0], f[1], f[2], f[3]);
+    const Quaternion q = Quaternion(f[4], f[5], f[6], f[7]).Conjugated();
+    EXPECT_SAME(SecondTurnProduct(HalvesOf(a), q), TurnedPart(a, q));
+  }
+}
+
+TEST(QuaternionTools, TurnsPairedProductsKeepSignedZerosAndInfinities) {
+  using geometry_test::kInf;
+  using geometry_test::Of;
+  const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -3.0f, kInf, -kInf};
+  int differ = 0;
+  const auto compare = [&differ](const auto& got, const auto& expected,
+                                 const char* product, const Quaternion& q,
+                                 const Quaternion& other) {
+    const testing::AssertionResult same = geometry_test::SameComponents(
+        "paired", "product", Of(got), Of(expected));
+    if (!same && differ++ == 0) {
+      ADD_FAILURE() << product << " of " << Described(q) << " and "
+                    << Described(other) << ": " << same.message();
+    }
+  };
+  for (float qw : values)
+    for (float qx : values)
+      for (float qy : values)
+        for (float qz : values) {
+          const Quaternion q(qw, qx, qy, qz);
+          for (float x : values)
+            for (float y : values)
+              for (float z : values) {
+                const Vector3 v(x, y, z);
+                compare(FromHalves(FirstTurnProduct(q, v)),
+                        q * Quaternion(0.0f, v), "first", q,
+                        Quaternion(0.0f, v));
+                const Quaternion r(x, y, z, qw);  // any r, as a float result
+                compare(SecondTurnProduct(HalvesOf(r), q), TurnedPart(r, q),
+                        "second", q, r);
+              }
+        }
+  EXPECT_EQ(differ, 0);
+}
+#endif
 
 TEST(QuaternionTools, DotConjugateNegationInverse) {
   // Left to right, 2^60 absorbs the first 1 and cancels: 1.
