@@ -10,8 +10,7 @@ using detail::Kept;
 
 Quaternion Quaternion::FromAxisAngle(float angle, const Vector3& axis) {
   const float h = detail::HalfAngle<Kept>(angle);
-  detail::SingleSineCosine sc;
-  if (!detail::FastSineAndCosine(h, sc)) sc = detail::SingleSineAndCosine(h);
+  const detail::SingleSineCosine sc = detail::SingleSineAndCosine(h);
   const Quaternion q =
       detail::AxisAngleOf<Kept>(sc.cosine, sc.sine, axis.x, axis.y, axis.z);
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
@@ -84,25 +83,10 @@ Quaternion& Quaternion::Normalize() {
 
 Matrix3 Quaternion::ToMatrix() const { return detail::MatrixOf<Kept>(*this); }
 
-namespace {
-
-// Rotate for the half angles whose sine and cosine the fast evaluation leaves
-// open: out of line, so that Rotate itself calls nothing on its common path.
-[[gnu::noinline]] Vector3 TurnedAfterCall(float h, float ax, float ay, float az,
-                                          Vector3 v, Quaternion& q) {
-  const detail::SingleSineCosine sc = detail::SingleSineAndCosine(h);
-  return detail::Turned<Kept>(sc.cosine, sc.sine, ax, ay, az, v, q);
-}
-
-}  // namespace
-
 Vector3 Quaternion::Rotate(float angle, float ax, float ay, float az,
                            Vector3 v) {
   const float h = detail::HalfAngle<Kept>(angle);
-  detail::SingleSineCosine sc;
-  if (!detail::FastSineAndCosine(h, sc)) {
-    return TurnedAfterCall(h, ax, ay, az, v, *this);
-  }
+  const detail::SingleSineCosine sc = detail::SingleSineAndCosine(h);
   return detail::Turned<Kept>(sc.cosine, sc.sine, ax, ay, az, v, *this);
 }
 

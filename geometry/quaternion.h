@@ -203,15 +203,19 @@ GEOMETRY_ALWAYS_INLINE inline Doubles2 Negated(Doubles2 d) {
                           lane == 1 ? 1ull << 63 : 0};
   return reinterpret_cast<Doubles2>(reinterpret_cast<Bits>(d) ^ kSign);
 }
-// q's components widened, as the pairs TurnedBy's two products take them.
+// q's components widened, in the pairs TurnedBy's two products take them.
 struct WidePairs {
-  Doubles2 wx, yz;  // (qw, qx) and (qy, qz)
+  Doubles2 wx, yz;      // (qw, qx) and (qy, qz)
+  Doubles2 ww, xy, zx;  // (qw, qw), (qx, qy) and (qz, qx)
 };
 GEOMETRY_ALWAYS_INLINE inline WidePairs WidenedPairs(const Quaternion& q) {
   // Two floats at a time, not the four at once: a quaternion returned by
   // value arrives in memory as two stores of eight bytes, and one load of
   // sixteen cannot take its data from them.
-  return {Lanes(q.w, q.x), Lanes(q.y, q.z)};
+  const Doubles2 wx = Lanes(q.w, q.x), yz = Lanes(q.y, q.z);
+  return {wx, yz, __builtin_shufflevector(wx, wx, 0, 0),
+          __builtin_shufflevector(wx, yz, 1, 2),
+          __builtin_shufflevector(yz, wx, 1, 3)};
 }
 
 // The rounded components of a product two at a time, each pair in the first
@@ -226,13 +230,9 @@ struct RoundedHalves {
 // term, a negation exact), so the bits are the same, in about half the
 // arithmetic instructions. Every product is of two floats, exact in double.
 // The first, q * (0, v):
-GEOMETRY_ALWAYS_INLINE inline RoundedHalves FirstTurnProduct(
-    const Quaternion& q, const Vector3& v) {
-  const WidePairs p = WidenedPairs(q);
-  const Doubles2 wx = p.wx, yz = p.yz;
-  const Doubles2 ww = __builtin_shufflevector(wx, wx, 0, 0);
-  const Doubles2 xy = __builtin_shufflevector(wx, yz, 1, 2);
-  const Doubles2 zx = __builtin_shufflevector(yz, wx, 1, 3);
+GEOMETRY_ALWAYS_INLINE inline RoundedHalves FirstTurnProduct(const WidePairs& q,
+                                                             const Vector3& v) {
+  const Doubles2 wx = q.wx, yz = q.yz, ww = q.ww, xy = q.xy, zx = q.zx;
   // v widened and held as widened: the compiler would otherwise gather the
   // pairs below from v's floats in memory, where they may not yet be.
   const Doubles2 vxy = Kept::Held(Lanes(v.x, v.y));
@@ -262,12 +262,8 @@ GEOMETRY_ALWAYS_INLINE inline RoundedHalves FirstTurnProduct(
 // (rw -qx + qw rx) + (ry -qz - rz -qy), (rw -qy + qw ry) + (rz -qx - rx -qz),
 // and z alone.
 GEOMETRY_ALWAYS_INLINE inline Vector3 SecondTurnProduct(const RoundedHalves& r,
-                                                        const Quaternion& q) {
-  const WidePairs p = WidenedPairs(q);
-  const Doubles2 wx = p.wx, yz = p.yz;
-  const Doubles2 ww = __builtin_shufflevector(wx, wx, 0, 0);
-  const Doubles2 xy = __builtin_shufflevector(wx, yz, 1, 2);
-  const Doubles2 zx = __builtin_shufflevector(yz, wx, 1, 3);
+                                                        const WidePairs& q) {
+  const Doubles2 wx = q.wx, yz = q.yz, ww = q.ww, xy = q.xy, zx = q.zx;
   const Doubles2 rxy = WidenedAgain(r.xy);
   const Doubles2 rzw = WidenedAgain(r.zw);
   const Doubles2 t_xy =
@@ -282,7 +278,8 @@ GEOMETRY_ALWAYS_INLINE inline Vector3 SecondTurnProduct(const RoundedHalves& r,
 
 GEOMETRY_ALWAYS_INLINE inline Vector3 TurnedByInPairs(const Quaternion& q,
                                                       const Vector3& v) {
-  return SecondTurnProduct(FirstTurnProduct(q, v), q);
+  const WidePairs pairs = WidenedPairs(q);
+  return SecondTurnProduct(FirstTurnProduct(pairs, v), pairs);
 }
 #else
 #define GEOMETRY_TURN_IN_PAIRS 0

@@ -614,9 +614,9 @@ void SineAndCosine(double x, double& sine, double& cosine) {
   sine = std::sin(x);
   cosine = std::cos(x);
 }
-namespace {
-SingleSineCosine BothOf(float x) { return {SingleSin(x), SingleCos(x)}; }
-}  // namespace
+SingleSineCosine SeparateSineAndCosine(float x) {
+  return {SingleSin(x), SingleCos(x)};
+}
 }  // namespace detail
 float SingleSin(float x) { return static_cast<float>(std::sin(Wide(x))); }
 float SingleCos(float x) { return static_cast<float>(std::cos(Wide(x))); }
@@ -670,16 +670,6 @@ void SineAndCosine(double x, double& sine, double& cosine) {
   return {ShiftedSine<0>(x), ShiftedSine<1>(x)};
 }
 
-namespace {
-
-SingleSineCosine BothOf(float x) {
-  SingleSineCosine both;
-  if (FastSineAndCosine(x, both)) return both;
-  return SeparateSineAndCosine(x);
-}
-
-}  // namespace
-
 }  // namespace detail
 
 float SingleSin(float x) { return detail::ShiftedSine<0>(x); }
@@ -692,18 +682,5 @@ float SingleAcos(float x) {
   return detail::ArcCosine(w);
 }
 #endif
-
-namespace detail {
-
-#if GEOMETRY_SINE_COSINE_IN_LANES
-SineCosineLanes SingleSineAndCosineLanes(float x) {
-  const SingleSineCosine both = BothOf(x);
-  return SineCosineLanes{both.sine, both.cosine};
-}
-#else
-SingleSineCosine SingleSineAndCosine(float x) { return BothOf(x); }
-#endif
-
-}  // namespace detail
 
 }  // namespace geometry

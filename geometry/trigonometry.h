@@ -223,37 +223,12 @@ GEOMETRY_ALWAYS_INLINE inline bool EstimatedCotangents(float fovy, float aspect,
   return within;
 }
 
-// SingleSin(x) and SingleCos(x) from one reduction (for Quaternion::Rotate),
-// returned in registers rather than through memory, which would put a store
-// and a load on the caller's chain of operations.
 struct SingleSineCosine {
   float sine, cosine;
 };
-#if defined(__GNUC__) && defined(__x86_64__)
-#define GEOMETRY_SINE_COSINE_IN_LANES 1
-#else
-#define GEOMETRY_SINE_COSINE_IN_LANES 0
-#endif
-#if GEOMETRY_SINE_COSINE_IN_LANES
-// On x86-64 the two come back as the first two lanes of one vector register:
-// a pair of floats returned as such GCC takes apart through an integer
-// register and back, on the path of the cosine.
-using SineCosineLanes = float __attribute__((vector_size(16)));
-SineCosineLanes SingleSineAndCosineLanes(float x);
-inline SingleSineCosine SingleSineAndCosine(float x) {
-  const SineCosineLanes lanes = SingleSineAndCosineLanes(x);
-  return {lanes[0], lanes[1]};
-}
-#else
-SingleSineCosine SingleSineAndCosine(float x);
-#endif
 
-// SingleSin(x) and SingleCos(x) from the fast evaluation alone, for callers
-// that inline it: false where it leaves either open or does not cover x, and
-// then SingleSineAndCosine(x) decides. Inlined, the caller's other operands
-// stay in their registers; across a call they go to memory and back (no
-// vector register outlives a call on x86-64 outside Windows), on the path of
-// whatever waits for them.
+// SingleSin(x) and SingleCos(x) from the fast evaluation alone: false where
+// it leaves either open or does not cover x.
 GEOMETRY_ALWAYS_INLINE inline bool FastSineAndCosine(float x,
                                                      SingleSineCosine& both) {
 #if defined(GEOMETRY_PLATFORM_TRIGONOMETRY_FOR_TESTING)
@@ -271,6 +246,21 @@ GEOMETRY_ALWAYS_INLINE inline bool FastSineAndCosine(float x,
   both = {s.value, c.value};
   return s.certain & c.certain;
 #endif
+}
+
+// SingleSin(x) and SingleCos(x), out of line: for the arguments that the
+// fast evaluation leaves open.
+SingleSineCosine SeparateSineAndCosine(float x);
+
+// SingleSin(x) and SingleCos(x) from one reduction (for Quaternion's Rotate
+// and FromAxisAngle): the fast evaluation inline, so that its callers'
+// operands stay in their registers (across a call they would go to memory
+// and back: no vector register outlives a call on x86-64 outside Windows),
+// and a call only for the arguments it leaves open.
+GEOMETRY_ALWAYS_INLINE inline SingleSineCosine SingleSineAndCosine(float x) {
+  SingleSineCosine both;
+  if (FastSineAndCosine(x, both)) return both;
+  return SeparateSineAndCosine(x);
 }
 
 }  // namespace geometry::detail

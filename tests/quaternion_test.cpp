@@ -354,6 +354,7 @@ TEST(QuaternionTools, TurnByAQuarterTurn) {
 using geometry::detail::FirstTurnProduct;
 using geometry::detail::RoundedHalves;
 using geometry::detail::SecondTurnProduct;
+using geometry::detail::WidenedPairs;
 
 Quaternion FromHalves(const RoundedHalves& r) {
   return {r.zw[1], r.xy[0], r.xy[1], r.zw[0]};
@@ -379,7 +380,8 @@ TEST(QuaternionTools, TurnsPairedProductsOnTheProductsWitnesses) {
     for (int i = 0; i < 8; ++i) f[i] = std::bit_cast<float>(row[i]);
     const Quaternion a(f[0], f[1], f[2], f[3]);
     const Quaternion q = Quaternion(f[4], f[5], f[6], f[7]).Conjugated();
-    EXPECT_SAME(SecondTurnProduct(HalvesOf(a), q), TurnedPart(a, q));
+    EXPECT_SAME(SecondTurnProduct(HalvesOf(a), WidenedPairs(q)),
+                TurnedPart(a, q));
   }
 }
 
@@ -407,12 +409,12 @@ TEST(QuaternionTools, TurnsPairedProductsKeepSignedZerosAndInfinities) {
             for (float y : values)
               for (float z : values) {
                 const Vector3 v(x, y, z);
-                compare(FromHalves(FirstTurnProduct(q, v)),
+                compare(FromHalves(FirstTurnProduct(WidenedPairs(q), v)),
                         q * Quaternion(0.0f, v), "first", q,
                         Quaternion(0.0f, v));
                 const Quaternion r(x, y, z, qw);  // any r, as a float result
-                compare(SecondTurnProduct(HalvesOf(r), q), TurnedPart(r, q),
-                        "second", q, r);
+                compare(SecondTurnProduct(HalvesOf(r), WidenedPairs(q)),
+                        TurnedPart(r, q), "second", q, r);
               }
         }
   EXPECT_EQ(differ, 0);

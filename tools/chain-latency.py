@@ -486,15 +486,23 @@ SETUP = re.compile(r"bench::|std::|benchmark::|__cxa_|operator (new|delete)|"
 
 def operation_loop(body):
     """The loop over independent items: the innermost loop that calls the
-    operation where it is out of line, else the step loop."""
+    operation where it is out of line, else the step loop. A loop that calls
+    it only from a loop nested in it (an operation inline but for a call on
+    a rare path, which the compiler places after the inner loop and jumps
+    back from) stands for that inner loop."""
     def calls_operation(first, last):
         return any(mnemonic.startswith("call") and not SETUP.search(operands)
                    for _, mnemonic, operands in body[first:last + 1])
 
-    calling = [loop for loop in loops_of(body) if calls_operation(*loop)]
+    loops = loops_of(body)
+    calling = [loop for loop in loops if calls_operation(*loop)]
     if not calling:
         return step_loop(body)
     first, last = min(calling, key=lambda loop: loop[1] - loop[0])
+    nested = [(i, j) for i, j in loops
+              if first <= i and j <= last and (i, j) != (first, last)]
+    if nested:
+        first, last = max(nested, key=lambda loop: loop[1] - loop[0])
     return body[first:last + 1]
 
 
