@@ -4,8 +4,10 @@
 // a multiply-add and a conversion side by side, to show whether they share
 // the same execution units; and the same for the permutation that takes
 // items apart into lanes and for the shuffle within 128-bit lanes that
-// transposes them; and the float division of the single operations' true
-// divisions. Not built by the project (it needs AVX-512):
+// transposes them; a multiply-add, a conversion and a shuffle together; a
+// permutation, and the extraction of a half, beside a multiply-add; and the
+// float division of the single operations' true divisions. Not built by the
+// project (it needs AVX-512):
 //
 //   g++ -O2 -mavx512f tools/fp_throughput.cpp -o fp-throughput &&
 //   ./fp-throughput
@@ -183,6 +185,107 @@ int main() {
                     "xmm14", "xmm15");
         },
         8);
+    // The three side by side, eight of each: a kernel that transposes items
+    // within lanes and widens them while it multiplies and adds.
+    const double all_three = NanosecondsEach(
+        [] {
+          asm volatile(
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm16\n"
+              "vcvtps2pd %%ymm30, %%zmm8\n"
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm0\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm17\n"
+              "vcvtps2pd %%ymm30, %%zmm9\n"
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm1\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm18\n"
+              "vcvtps2pd %%ymm30, %%zmm10\n"
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm2\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm19\n"
+              "vcvtps2pd %%ymm30, %%zmm11\n"
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm3\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm20\n"
+              "vcvtpd2ps %%zmm30, %%ymm12\n"
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm4\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm21\n"
+              "vcvtpd2ps %%zmm30, %%ymm13\n"
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm5\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm22\n"
+              "vcvtpd2ps %%zmm30, %%ymm14\n"
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm6\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm23\n"
+              "vcvtpd2ps %%zmm30, %%ymm15\n"
+              "vshufps $0x44, %%zmm30, %%zmm29, %%zmm7\n" ::
+                  : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",
+                    "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13",
+                    "xmm14", "xmm15", "xmm16", "xmm17", "xmm18", "xmm19",
+                    "xmm20", "xmm21", "xmm22", "xmm23");
+        },
+        8);
+    // A permutation across lanes beside a multiply-add.
+    const double permute_and_fma = NanosecondsEach(
+        [] {
+          asm volatile(
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm0\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm8\n"
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm1\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm9\n"
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm2\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm10\n"
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm3\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm11\n"
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm4\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm12\n"
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm5\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm13\n"
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm6\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm14\n"
+              "vpermt2ps %%zmm30, %%zmm29, %%zmm7\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm15\n" ::
+                  : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",
+                    "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13",
+                    "xmm14", "xmm15");
+        },
+        8);
+    // The extraction of a vector's high half (the quaternion kernels take
+    // their items' halves apart with it), alone and beside a multiply-add.
+    const double extract = NanosecondsEach(
+        [] {
+          asm volatile(
+              "vextractf64x4 $1, %%zmm30, %%ymm0\n"
+              "vextractf64x4 $1, %%zmm30, %%ymm1\n"
+              "vextractf64x4 $1, %%zmm30, %%ymm2\n"
+              "vextractf64x4 $1, %%zmm30, %%ymm3\n"
+              "vextractf64x4 $1, %%zmm30, %%ymm4\n"
+              "vextractf64x4 $1, %%zmm30, %%ymm5\n"
+              "vextractf64x4 $1, %%zmm30, %%ymm6\n"
+              "vextractf64x4 $1, %%zmm30, %%ymm7\n" ::
+                  : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",
+                    "xmm7");
+        },
+        8);
+    const double extract_and_fma = NanosecondsEach(
+        [] {
+          asm volatile(
+              "vextractf64x4 $1, %%zmm30, %%ymm0\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm8\n"
+              "vextractf64x4 $1, %%zmm30, %%ymm1\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm9\n"
+              "vextractf64x4 $1, %%zmm30, %%ymm2\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm10\n"
+              "vextractf64x4 $1, %%zmm30, %%ymm3\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm11\n"
+              "vextractf64x4 $1, %%zmm30, %%ymm4\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm12\n"
+              "vextractf64x4 $1, %%zmm30, %%ymm5\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm13\n"
+              "vextractf64x4 $1, %%zmm30, %%ymm6\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm14\n"
+              "vextractf64x4 $1, %%zmm30, %%ymm7\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm15\n" ::
+                  : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",
+                    "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13",
+                    "xmm14", "xmm15");
+        },
+        8);
     // One float division at a time, as the single operations' true
     // divisions run (a double quotient of two floats rounded to float is the
     // float quotient, which the compiler computes so): eight independent
@@ -210,8 +313,13 @@ int main() {
         "%.3f; a multiply-add and a conversion side by side %.3f per pair; "
         "permutation %.3f; a permutation and a conversion side by side %.3f "
         "per pair; shuffle within lanes %.3f; a shuffle within lanes and a "
-        "conversion side by side %.3f per pair; float division %.3f\n",
+        "conversion side by side %.3f per pair; a multiply-add, a conversion "
+        "and a shuffle within lanes side by side %.3f per three; a "
+        "permutation and a multiply-add side by side %.3f per pair; extraction "
+        "of a half %.3f; an extraction and a multiply-add side by side %.3f "
+        "per pair; float division %.3f\n",
         fma, widen, narrow, both, permute, permute_and_widen, shuffle,
-        shuffle_and_widen, divide);
+        shuffle_and_widen, all_three, permute_and_fma, extract, extract_and_fma,
+        divide);
   }
 }
