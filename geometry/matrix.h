@@ -207,12 +207,6 @@ namespace detail {
 // loops over arrays their own.
 
 #if defined(__GNUC__)
-// Vectors of two and four lanes: one sum per lane, or the floats it starts
-// from and ends in.
-typedef double Doubles2 __attribute__((vector_size(16)));
-typedef double Doubles4 __attribute__((vector_size(32)));
-typedef float Floats4 __attribute__((vector_size(16)));
-
 // The floats a and b widened into two lanes: lane 0 and lane 1 then run the
 // same formula side by side, without changing one of its steps (the minors'
 // two pairs of rows, two elements of the inverse, two of a product's group).

@@ -76,6 +76,14 @@ GEOMETRY_ALWAYS_INLINE constexpr To BitCast(const From& from) {
 #endif
 }
 
+#if defined(__GNUC__)
+// Vectors of two and four lanes: one sum per lane, or the floats it starts
+// from and ends in.
+typedef double Doubles2 __attribute__((vector_size(16)));
+typedef double Doubles4 __attribute__((vector_size(32)));
+typedef float Floats4 __attribute__((vector_size(16)));
+#endif
+
 // How a formula hands on what it rounds. The formulas are templates on it:
 // the operations in the headers and the library's single operations use
 // Kept, which passes every rounded float and every guarded product through

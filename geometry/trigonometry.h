@@ -227,6 +227,58 @@ struct SingleSineCosine {
   float sine, cosine;
 };
 
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+// SineCosineRoundings' values for one argument with the sine in the first
+// lane and the cosine in the second of one vector register: each lane does
+// its function's operations in their order (the cosine's lane multiplied by
+// 1 where the sine's takes r, exactly), in half the arithmetic instructions.
+// The quadrant's scales (the sine's, and the cosine's of the next quadrant)
+// as the lanes take them: (s, c) times the first, plus (c, s) times the
+// second, so that one swap of the lanes feeds both (the cosine's lane adds
+// its two products the other way round, which changes nothing).
+inline constexpr Doubles2 kScalesOfSineFirst[4] = {
+    {1.0, 1.0}, {0.0, 0.0}, {-1.0, -1.0}, {0.0, 0.0}};
+inline constexpr Doubles2 kScalesOfCosineFirst[4] = {
+    {0.0, 0.0}, {1.0, -1.0}, {0.0, 0.0}, {-1.0, 1.0}};
+GEOMETRY_ALWAYS_INLINE inline Doubles2 SineCosineInLanes(
+    double r, std::uint64_t quadrant) {
+  const auto& p = kSineCosinePolynomials;
+  // r in both lanes, held there: the compiler would square r once and
+  // spread each power over the lanes, a shuffle on the path each.
+  const Doubles2 rr = Kept::Held(Doubles2{r, r});
+  const Doubles2 u = rr * rr, u2 = u * u, u4 = u2 * u2;
+  const auto c = [&](int k) { return Doubles2{p[0][k], p[1][k]}; };
+  const Doubles2 polynomial = ((c(0) + u * c(1)) + u2 * (c(2) + u * c(3))) +
+                              u4 * ((c(4) + u * c(5)) + u2 * c(6));
+  const Doubles2 r1 = __builtin_shufflevector(rr, Doubles2{1.0, 1.0}, 0, 2);
+  const Doubles2 sc = r1 * (u * polynomial + 1.0);
+  const Doubles2 cs = __builtin_shufflevector(sc, sc, 1, 0);
+  const std::uint64_t q = quadrant & 3u;
+  return sc * kScalesOfSineFirst[q] + cs * kScalesOfCosineFirst[q];
+}
+
+// SingleSin(x) and SingleCos(x) of x = r + quadrant pi/2 as the fast
+// evaluation rounds them, and whether both roundings are certain.
+GEOMETRY_ALWAYS_INLINE inline bool FastRoundings(double r,
+                                                 std::uint64_t quadrant,
+                                                 SingleSineCosine& both) {
+  const Doubles2 y = SineCosineInLanes(r, quadrant);
+  const Floats4 f = Kept::Held(__builtin_ia32_cvtpd2ps(y));
+  both = {f[0], f[1]};
+  const bool sine = IsCertain(y[0]), cosine = IsCertain(y[1]);
+  return sine & cosine;
+}
+#else
+GEOMETRY_ALWAYS_INLINE inline bool FastRoundings(double r,
+                                                 std::uint64_t quadrant,
+                                                 SingleSineCosine& both) {
+  Rounding s, c;
+  SineCosineRoundings<Kept>(r, quadrant, s, c);
+  both = {s.value, c.value};
+  return s.certain & c.certain;
+}
+#endif
+
 // SingleSin(x) and SingleCos(x) from the fast evaluation alone: false where
 // it leaves either open or does not cover x.
 GEOMETRY_ALWAYS_INLINE inline bool FastSineAndCosine(float x,
@@ -241,10 +293,7 @@ GEOMETRY_ALWAYS_INLINE inline bool FastSineAndCosine(float x,
   const double a = w < 0.0 ? -w : w;
   if (!(a >= kSmallestFastAngle && a <= kLargestFastAngle)) return false;
   const Reduction reduced = Reduce<0>(w, a);
-  Rounding s, c;
-  SineCosineRoundings<Kept>(reduced.r, reduced.quadrant, s, c);
-  both = {s.value, c.value};
-  return s.certain & c.certain;
+  return FastRoundings(reduced.r, reduced.quadrant, both);
 #endif
 }
 

@@ -140,6 +140,7 @@ TEST(CertainRounding, TrustsOnlyRoundingsFarFromATie) {
                         {0.0, false},
                         {WithLowBits(0x1.fffffep127, 0x0FFFF800), false},
                         {0x1.fffffep127, true},
+                        {0x1p128, false},
                         {std::numeric_limits<double>::infinity(), false},
                         {kNaN, false}};
   for (const Case& c : cases) {

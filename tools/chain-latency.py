@@ -162,6 +162,12 @@ def latencies(text, mcpu):
             line = f"\t{fields[0]}\t{', '.join(parts)}"
             if fields[0] in ("vmovss", "vmovsd") and len(parts) == 2:
                 line = f"\tvmovaps\t{', '.join(parts)}"  # no two-operand form
+            # A load into one half of a register has no register form: the
+            # shuffle that merges a register's half the same way.
+            merge = {"movhpd": "unpcklpd", "movhps": "movlhps",
+                     "movlpd": "movsd", "movlps": "movsd"}.get(fields[0])
+            if merge and len(parts) == 2:
+                line = f"\t{merge}\t{', '.join(parts)}"
         registers.append(line)
     return (mca_latencies(text, mcpu),
             mca_latencies("\n".join(registers) + "\n", mcpu))
