@@ -107,6 +107,14 @@ struct Kept {
   }
 };
 
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+// The two lanes of d rounded to float, in the first two lanes, and kept:
+// one conversion for a pair of one item's results.
+GEOMETRY_ALWAYS_INLINE inline Floats4 RoundedPair(Doubles2 d) {
+  return Kept::Held(__builtin_ia32_cvtpd2ps(d));
+}
+#endif
+
 // The exact (correctly rounded) square root of a double.
 #if defined(__GNUC__)
 GEOMETRY_ALWAYS_INLINE inline double StandardSqrt(double x) {

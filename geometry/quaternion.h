@@ -187,10 +187,6 @@ GEOMETRY_ALWAYS_INLINE inline float HalfAngle(float angle) {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && \
     defined(__SSE2_MATH__) && !defined(GEOMETRY_REGROUPED_FOR_TESTING)
 #define GEOMETRY_TURN_IN_PAIRS 1
-// The two lanes of d rounded to float, in the first two lanes, and kept.
-GEOMETRY_ALWAYS_INLINE inline Floats4 RoundedPair(Doubles2 d) {
-  return Kept::Held(__builtin_ia32_cvtpd2ps(d));
-}
 // The first two lanes of f widened.
 GEOMETRY_ALWAYS_INLINE inline Doubles2 WidenedAgain(Floats4 f) {
   return __builtin_convertvector(__builtin_shufflevector(f, f, 0, 1), Doubles2);

@@ -232,14 +232,26 @@ struct SingleSineCosine {
 // lane and the cosine in the second of one vector register: each lane does
 // its function's operations in their order (the cosine's lane multiplied by
 // 1 where the sine's takes r, exactly), in half the arithmetic instructions.
-// The quadrant's scales (the sine's, and the cosine's of the next quadrant)
-// as the lanes take them: (s, c) times the first, plus (c, s) times the
-// second, so that one swap of the lanes feeds both (the cosine's lane adds
-// its two products the other way round, which changes nothing).
+// SineCosineRoundings' scales of the quadrant (the sine's, and the cosine's
+// of the next quadrant) as the lanes take them: (s, c) times the first table,
+// plus (c, s) times the second, so that one swap of the lanes feeds both
+// (the cosine's lane adds its two products the other way round, which
+// changes nothing). Lane 0 takes quadrant q of `first`, lane 1 quadrant
+// q + 1 of `second`.
+constexpr Doubles2 LaneScales(const double (&first)[4],
+                              const double (&second)[4], unsigned q) {
+  return Doubles2{first[q], second[(q + 1) & 3u]};
+}
 inline constexpr Doubles2 kScalesOfSineFirst[4] = {
-    {1.0, 1.0}, {0.0, 0.0}, {-1.0, -1.0}, {0.0, 0.0}};
+    LaneScales(kScaleTimesR, kScalePlus, 0),
+    LaneScales(kScaleTimesR, kScalePlus, 1),
+    LaneScales(kScaleTimesR, kScalePlus, 2),
+    LaneScales(kScaleTimesR, kScalePlus, 3)};
 inline constexpr Doubles2 kScalesOfCosineFirst[4] = {
-    {0.0, 0.0}, {1.0, -1.0}, {0.0, 0.0}, {-1.0, 1.0}};
+    LaneScales(kScalePlus, kScaleTimesR, 0),
+    LaneScales(kScalePlus, kScaleTimesR, 1),
+    LaneScales(kScalePlus, kScaleTimesR, 2),
+    LaneScales(kScalePlus, kScaleTimesR, 3)};
 GEOMETRY_ALWAYS_INLINE inline Doubles2 SineCosineInLanes(
     double r, std::uint64_t quadrant) {
   const auto& p = kSineCosinePolynomials;
@@ -263,7 +275,7 @@ GEOMETRY_ALWAYS_INLINE inline bool FastRoundings(double r,
                                                  std::uint64_t quadrant,
                                                  SingleSineCosine& both) {
   const Doubles2 y = SineCosineInLanes(r, quadrant);
-  const Floats4 f = Kept::Held(__builtin_ia32_cvtpd2ps(y));
+  const Floats4 f = RoundedPair(y);
   both = {f[0], f[1]};
   const bool sine = IsCertain(y[0]), cosine = IsCertain(y[1]);
   return sine & cosine;
