@@ -508,20 +508,17 @@ inline Matrix3 Matrix3::operator*(const Matrix3& other) const {
 inline Matrix4 Matrix4::operator*(const Matrix4& other) const {
   Matrix4 r;
 #if defined(__GNUC__) && defined(__SSE2_MATH__)
-  // Each group of other widened once, whole; then group i of the product is
-  // other times group i of this, two lanes at a time, as in the product with
-  // a vector.
+  // Each group of other widened once, two floats at a time straight from
+  // the matrix (widened whole, the group's upper half went through the stack
+  // without AVX); then group i of the product is other times group i of
+  // this, two lanes at a time, as in the product with a vector.
   using detail::Doubles2;
-  using detail::Doubles4;
   using detail::Floats4;
-  Floats4 groups[4];
-  __builtin_memcpy(groups, other.m, sizeof groups);
   Doubles2 low[4], high[4];
   GEOMETRY_UNROLLED
   for (int k = 0; k < 4; ++k) {
-    const Doubles4 group = __builtin_convertvector(groups[k], Doubles4);
-    low[k] = __builtin_shufflevector(group, group, 0, 1);
-    high[k] = __builtin_shufflevector(group, group, 2, 3);
+    low[k] = detail::WidePair(other.m + 4 * k);
+    high[k] = detail::WidePair(other.m + 4 * k + 2);
   }
   GEOMETRY_UNROLLED
   for (int i = 0; i < 4; ++i) {
