@@ -109,7 +109,8 @@ void SlerpLoop(const Quaternion* from, const Quaternion* to, const float* t,
 }
 
 #if !defined(GEOMETRY_LOOPS_AVX512)
-// The matrix products; AVX-512 has kernels of its own for them.
+// The matrix products; AVX-512 has kernels of its own for them, AVX2 for
+// the 4x4 ones.
 
 // out[i] = a[i] * b[i] by the product formula of the matrix type M.
 template <typename M, void (*product)(const float*, const float*, float*)>
@@ -211,11 +212,17 @@ constexpr Loops kThisSet = {
 #if defined(GEOMETRY_LOOPS_AVX512)
     .matrix3_product = Matrix3ProductAvx512,
     .matrix3_transform = Matrix3TransformAvx512,
-    .matrix4_product = Matrix4ProductAvx512,
-    .matrix4_transform = Matrix4TransformAvx512,
 #else
     .matrix3_product = ProductLoop<Matrix3, Product3<Plain> >,
     .matrix3_transform = TransformLoop<Matrix3, Vector3>,
+#endif
+#if defined(GEOMETRY_LOOPS_AVX512)
+    .matrix4_product = Matrix4ProductAvx512,
+    .matrix4_transform = Matrix4TransformAvx512,
+#elif defined(GEOMETRY_LOOPS_AVX2)
+    .matrix4_product = Matrix4ProductAvx2,
+    .matrix4_transform = Matrix4TransformAvx2,
+#else
     .matrix4_product = ProductLoop<Matrix4, Product4<Plain> >,
     .matrix4_transform = TransformLoop<Matrix4, Vector4>,
 #endif

@@ -4,8 +4,8 @@
 //
 // The portable loops (loops.cpp) are built once per instruction set from the
 // same source, with that set's compiler flags: for the baseline everywhere,
-// and on x86-64 also for AVX2 and for AVX-512, whose set takes its matrix
-// products from hand-written kernels (avx512.cpp). ChosenLoops()
+// and on x86-64 also for AVX2 and for AVX-512, whose sets take their matrix
+// products from hand-written kernels (avx2.cpp, avx512.cpp). ChosenLoops()
 // (dispatch.cpp) picks the widest set the CPU runs, once.
 //
 // Those sources are compiled with flags that other code must never run with,
@@ -64,6 +64,12 @@ extern const Loops kBaselineLoops;
 #if defined(GEOMETRY_CPU_DISPATCH)
 extern const Loops kAvx2Loops;
 extern const Loops kAvx512Loops;
+
+// The hand-written AVX2 kernels of kAvx2Loops.
+void Matrix4ProductAvx2(const Matrix4* a, const Matrix4* b, Matrix4* out,
+                        std::size_t n);
+void Matrix4TransformAvx2(const Matrix4* m, const Vector4* v, Vector4* out,
+                          std::size_t n);
 
 // The hand-written AVX-512 kernels of kAvx512Loops.
 void DotAvx512(const Vector3* a, const Vector3* b, float* out, std::size_t n);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/bits.h"
-#include "tools/splitmix64.h"
+#include "tests/drawn.h"
 
 namespace {
 
@@ -21,62 +21,13 @@ using geometry::Matrix4;
 using geometry::Quaternion;
 using geometry::Vector3;
 using geometry::Vector4;
+using geometry_test::Draw;
+using geometry_test::Floats;
 using geometry_test::kInf;
 using geometry_test::kNaN;
 
 // Lengths around the kernels' pairs of items, vector widths and blocks of 16.
 constexpr std::size_t kCounts[] = {0, 1, 2, 3, 7, 15, 16, 17, 31, 33, 100};
-
-// Floats of every kind: small integers, values near 1, any exponent, any bit
-// pattern, and the special values; or only zeros of either sign, whose sums'
-// signs show where a sum starts and in which order it adds.
-class Floats {
- public:
-  explicit Floats(bool zeros = false) : zeros_(zeros) {}
-
-  float Next() {
-    const std::uint64_t r = Step();
-    const auto bits = static_cast<std::uint32_t>(r >> 32);
-    if (zeros_) return (bits & 1) != 0 ? -0.0f : 0.0f;
-    switch (r % 8) {
-      case 0: {
-        constexpr float kSpecial[] = {0.0f,  -0.0f, 1.0f,   -1.0f,   kInf,
-                                      -kInf, kNaN,  1e-45f, -1e-40f, 3e38f};
-        return kSpecial[bits % 10];
-      }
-      case 1:
-        return static_cast<float>(static_cast<int>(bits % 17) - 8);
-      case 2:
-      case 3:
-        // Magnitudes within 2^-40 .. 2^40.
-        return std::bit_cast<float>((bits & 0x807FFFFFu) |
-                                    ((87u + (bits >> 8) % 80u) << 23));
-      case 4:
-        return std::bit_cast<float>(bits);
-      default:
-        // Within [-2, 2): products and sums round in the last bits.
-        return std::bit_cast<float>((bits & 0x807FFFFFu) |
-                                    ((126u + (bits >> 12) % 2u) << 23));
-    }
-  }
-
- private:
-  std::uint64_t Step() { return generator_.Next(); }
-  bool zeros_;
-  SplitMix64 generator_{2026};
-};
-
-// n values of T, every component drawn from f.
-template <typename T>
-std::vector<T> Draw(Floats& f, std::size_t n) {
-  std::vector<T> v;
-  for (std::size_t i = 0; i < n; ++i) {
-    std::array<float, sizeof(T) / sizeof(float)> c;
-    for (float& x : c) x = f.Next();
-    v.push_back(std::bit_cast<T>(c));
-  }
-  return v;
-}
 
 // A value no operation here produces from the drawn inputs' positions.
 template <typename T>

@@ -1,0 +1,149 @@
+// Every set of loops over arrays that this CPU runs, not only the one the
+// library chose for it, against the operations on single values, bit for
+// bit: the baseline loops everywhere, and on a CPU with AVX-512 the AVX2
+// loops too, which otherwise run only on CPUs without AVX-512 (and in the
+// determinism matrix under an emulated one). The sets are internal to the
+// library, so this program links the static library only.
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "geometry/loops.h"
+#include "tests/bits.h"
+#include "tests/drawn.h"
+#include "tools/grouping_witnesses.h"
+
+namespace {
+
+using geometry::Matrix3;
+using geometry::Matrix4;
+using geometry::Quaternion;
+using geometry::Vector3;
+using geometry::Vector4;
+using geometry::detail::Loops;
+using geometry_test::Draw;
+using geometry_test::Floats;
+
+struct Set {
+  std::string name;
+  const Loops* loops;
+};
+
+std::vector<Set> SetsThisCpuRuns() {
+  std::vector<Set> sets = {{"baseline", &geometry::detail::kBaselineLoops}};
+#if defined(GEOMETRY_CPU_DISPATCH)
+  // The library chooses the widest set the CPU runs, and AVX-512's needs
+  // AVX2's.
+  const Loops& chosen = geometry::detail::ChosenLoops();
+  if (&chosen == &geometry::detail::kAvx2Loops ||
+      &chosen == &geometry::detail::kAvx512Loops)
+    sets.push_back({"AVX2", &geometry::detail::kAvx2Loops});
+  if (&chosen == &geometry::detail::kAvx512Loops)
+    sets.push_back({"AVX-512", &geometry::detail::kAvx512Loops});
+#endif
+  return sets;
+}
+
+// The value of type T whose floats have the bit patterns at p.
+template <typename T>
+T FromBits(const std::uint32_t* p) {
+  std::array<float, sizeof(T) / sizeof(float)> c;
+  for (float& x : c) x = std::bit_cast<float>(*p++);
+  return std::bit_cast<T>(c);
+}
+
+// The grouping witnesses of a formula, a row per item: A's floats, then B's.
+template <typename A, typename B, std::size_t kRows, std::size_t kWidth>
+void FromWitnesses(const std::uint32_t (&rows)[kRows][kWidth],
+                   std::vector<A>& a, std::vector<B>& b) {
+  static_assert(kWidth * sizeof(float) == sizeof(A) + sizeof(B));
+  for (const auto& row : rows) {
+    a.push_back(FromBits<A>(row));
+    b.push_back(FromBits<B>(row + sizeof(A) / sizeof(float)));
+  }
+}
+
+// loop(*set, a, b, out, n) against single(a[i], b[i]) on a and b, for each
+// set; then with out being a, where the types allow it, which the loops must
+// handle too.
+template <typename A, typename B, typename Out, typename Loop, typename Single>
+void ExpectSameItems(const std::vector<A>& a, const std::vector<B>& b,
+                     Loop loop, Single single) {
+  for (const Set& set : SetsThisCpuRuns()) {
+    SCOPED_TRACE(set.name);
+    const std::size_t n = a.size();
+    std::vector<Out> out(n);
+    loop(*set.loops, a.data(), b.data(), out.data(), n);
+    for (std::size_t i = 0; i < n; ++i) EXPECT_SAME(out[i], single(a[i], b[i]));
+    if constexpr (std::is_same_v<A, Out>) {
+      std::vector<A> in_place = a;
+      loop(*set.loops, in_place.data(), b.data(), in_place.data(), n);
+      for (std::size_t i = 0; i < n; ++i) EXPECT_SAME(in_place[i], out[i]);
+    }
+  }
+}
+
+// Lengths around the kernels' pairs of items, vector widths and blocks.
+constexpr std::size_t kCounts[] = {1, 2, 3, 7, 8, 9, 16, 17, 100};
+
+// The same on drawn items of those lengths, and on the formula's grouping
+// witnesses, on which any other order of its sums gives other bits.
+template <typename A, typename B, typename Out, std::size_t kRows,
+          std::size_t kWidth, typename Loop, typename Single>
+void ExpectEachSet(const std::uint32_t (&witnesses)[kRows][kWidth], Loop loop,
+                   Single single) {
+  for (const bool zeros : {false, true}) {
+    Floats f(zeros);
+    for (const std::size_t n : kCounts) {
+      SCOPED_TRACE(testing::Message()
+                   << n << (zeros ? " items of zeros" : " items"));
+      ExpectSameItems<A, B, Out>(Draw<A>(f, n), Draw<B>(f, n), loop, single);
+    }
+  }
+  SCOPED_TRACE("the grouping witnesses");
+  std::vector<A> a;
+  std::vector<B> b;
+  FromWitnesses(witnesses, a, b);
+  ExpectSameItems<A, B, Out>(a, b, loop, single);
+}
+
+TEST(LoopSets, MatricesMatchTheSingleOperations) {
+  const auto times = [](const auto& a, const auto& b) { return a * b; };
+  using namespace grouping_witnesses;
+  ExpectEachSet<Matrix4, Matrix4, Matrix4>(
+      kMatrix4Product,
+      [](const Loops& l, auto... args) { l.matrix4_product(args...); }, times);
+  ExpectEachSet<Matrix4, Vector4, Vector4>(
+      kMatrix4TimesVector,
+      [](const Loops& l, auto... args) { l.matrix4_transform(args...); },
+      times);
+  ExpectEachSet<Matrix3, Matrix3, Matrix3>(
+      kMatrix3Product,
+      [](const Loops& l, auto... args) { l.matrix3_product(args...); }, times);
+  ExpectEachSet<Matrix3, Vector3, Vector3>(
+      kMatrix3TimesVector,
+      [](const Loops& l, auto... args) { l.matrix3_transform(args...); },
+      times);
+}
+
+TEST(LoopSets, VectorsAndQuaternionsMatchTheSingleOperations) {
+  using namespace grouping_witnesses;
+  ExpectEachSet<Vector3, Vector3, float>(
+      kDot, [](const Loops& l, auto... args) { l.dot(args...); },
+      [](const Vector3& a, const Vector3& b) { return a.Dot(b); });
+  // A cross product's two terms have no other grouping: the dot product's
+  // witnesses stand in.
+  ExpectEachSet<Vector3, Vector3, Vector3>(
+      kDot, [](const Loops& l, auto... args) { l.cross(args...); },
+      [](const Vector3& a, const Vector3& b) { return geometry::Cross(a, b); });
+  ExpectEachSet<Quaternion, Quaternion, Quaternion>(
+      kQuaternionProduct,
+      [](const Loops& l, auto... args) { l.quaternion_product(args...); },
+      [](const Quaternion& a, const Quaternion& b) { return a * b; });
+}
+
+}  // namespace
