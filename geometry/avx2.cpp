@@ -1,5 +1,7 @@
 // The kernels for AVX2 (geometry/loops.h), four lanes of doubles at a time:
-// the 4x4 matrix products, one group of four elements per vector. Each lane
+// the matrix products, one group of a product per vector, and the
+// quaternion product and the points, four items taken apart into one vector
+// per component, one item per lane, and put together again. Each lane
 // is still its own element's sum in the formula's order; every product is of
 // two floats, exact in double, so a multiply-add of one with the running sum
 // rounds exactly as the addition would. The factors that each group's sum
@@ -9,27 +11,27 @@
 // flags, and chosen only where the CPU runs them.
 #include <immintrin.h>
 
+#include "geometry/kernel_formulas.h"
 #include "geometry/loops.h"
 
 namespace geometry::detail {
-namespace {
 
-// The sum of factor[k] * group[k] over k = 0 to 3 in increasing k, lane by
-// lane: the portable formulas' LeftToRight, with each product after the first
-// added by a multiply-add (GEOMETRY_REGROUPED_FOR_TESTING, a negative control
-// only, adds the products in LeftToRight's other order instead).
-GEOMETRY_ALWAYS_INLINE inline __m256d SumOfProducts(const __m256d (&factor)[4],
-                                                    const __m256d (&group)[4]) {
-#if defined(GEOMETRY_REGROUPED_FOR_TESTING)
-  __m256d p[4];
-  for (int k = 0; k < 4; ++k) p[k] = _mm256_mul_pd(factor[k], group[k]);
-  return _mm256_add_pd(_mm256_add_pd(p[0], p[1]), _mm256_add_pd(p[2], p[3]));
-#else
-  __m256d sum = _mm256_mul_pd(factor[0], group[0]);
-  for (int k = 1; k < 4; ++k) sum = _mm256_fmadd_pd(factor[k], group[k], sum);
-  return sum;
-#endif
-}
+// The instructions of the kernels' formulas (geometry/kernel_formulas.h).
+template <>
+struct LaneOps<4> {
+  using V = __m256d;
+  GEOMETRY_ALWAYS_INLINE static V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
+  GEOMETRY_ALWAYS_INLINE static V Add(V a, V b) { return _mm256_add_pd(a, b); }
+  GEOMETRY_ALWAYS_INLINE static V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
+  GEOMETRY_ALWAYS_INLINE static V MulAdd(V a, V b, V c) {
+    return _mm256_fmadd_pd(a, b, c);
+  }
+  GEOMETRY_ALWAYS_INLINE static V MulSub(V a, V b, V c) {
+    return _mm256_fmsub_pd(a, b, c);
+  }
+};
+
+namespace {
 
 // The four groups of a 4x4 matrix, widened.
 GEOMETRY_ALWAYS_INLINE inline void Groups(const float* m, __m256d (&group)[4]) {
@@ -37,13 +39,125 @@ GEOMETRY_ALWAYS_INLINE inline void Groups(const float* m, __m256d (&group)[4]) {
     group[k] = _mm256_cvtps_pd(_mm_loadu_ps(m + 4 * k));
 }
 
-// Element k of the widened four at p, in all four lanes.
+// Elements 0 to n - 1 of the widened floats at p, each in all four lanes.
+template <int n>
 GEOMETRY_ALWAYS_INLINE inline void Spread(const double* p,
-                                          __m256d (&factor)[4]) {
-  for (int k = 0; k < 4; ++k) factor[k] = _mm256_broadcast_sd(p + k);
+                                          __m256d (&factor)[n]) {
+  for (int k = 0; k < n; ++k) factor[k] = _mm256_broadcast_sd(p + k);
+}
+
+// The three groups of a 3x3 matrix, widened into lanes 0 to 2 (lane 3 holds
+// a neighbouring element, and its sums are not stored). The last group is
+// loaded from one float earlier and shifted down, so that no load reaches
+// past the matrix.
+GEOMETRY_ALWAYS_INLINE inline void Groups3(const float* m,
+                                           __m256d (&group)[3]) {
+  group[0] = _mm256_cvtps_pd(_mm_loadu_ps(m));
+  group[1] = _mm256_cvtps_pd(_mm_loadu_ps(m + 3));
+  const __m128 last = _mm_loadu_ps(m + 5);
+  group[2] = _mm256_cvtps_pd(_mm_shuffle_ps(last, last, 0xF9));  // 1, 2, 3, 3
+}
+
+// Four quaternions' components, w, x, y and z, item j in lane j, widened.
+GEOMETRY_ALWAYS_INLINE inline void QuaternionsApart(const Quaternion* item,
+                                                    __m256d (&c)[4]) {
+  __m128 r[4];
+  for (int j = 0; j < 4; ++j) r[j] = _mm_loadu_ps(&item[j].w);
+  _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+  for (int k = 0; k < 4; ++k) c[k] = _mm256_cvtps_pd(r[k]);
+}
+
+// Four quaternions put together again from their components' results.
+GEOMETRY_ALWAYS_INLINE inline void QuaternionsTogether(const __m256d (&c)[4],
+                                                       Quaternion* item) {
+  __m128 r[4];
+  for (int k = 0; k < 4; ++k) r[k] = _mm256_cvtpd_ps(c[k]);
+  _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+  for (int j = 0; j < 4; ++j) _mm_storeu_ps(&item[j].w, r[j]);
+}
+
+// Four points' coordinates, x, y and z, item j in lane j, widened: floats
+// 3j + c of the twelve at item.
+GEOMETRY_ALWAYS_INLINE inline void VectorsApart(const Vector3* item,
+                                                __m256d (&c)[3]) {
+  const float* in = &item->x;
+  const __m128 r0 = _mm_loadu_ps(in);      // x0 y0 z0 x1
+  const __m128 r1 = _mm_loadu_ps(in + 4);  // y1 z1 x2 y2
+  const __m128 r2 = _mm_loadu_ps(in + 8);  // z2 x3 y3 z3
+  const __m128 x21 = _mm_shuffle_ps(r1, r2, _MM_SHUFFLE(0, 1, 0, 2));
+  const __m128 y01 = _mm_shuffle_ps(r0, r1, _MM_SHUFFLE(0, 0, 0, 1));
+  const __m128 y12 = _mm_shuffle_ps(r1, r2, _MM_SHUFFLE(0, 2, 0, 3));
+  const __m128 z01 = _mm_shuffle_ps(r0, r1, _MM_SHUFFLE(0, 1, 0, 2));
+  c[0] = _mm256_cvtps_pd(_mm_shuffle_ps(r0, x21, _MM_SHUFFLE(2, 0, 3, 0)));
+  c[1] = _mm256_cvtps_pd(_mm_shuffle_ps(y01, y12, _MM_SHUFFLE(2, 0, 2, 0)));
+  c[2] = _mm256_cvtps_pd(_mm_shuffle_ps(z01, r2, _MM_SHUFFLE(3, 0, 2, 0)));
+}
+
+// Four points put together again from their coordinates' results.
+GEOMETRY_ALWAYS_INLINE inline void VectorsTogether(const __m256d (&c)[3],
+                                                   Vector3* item) {
+  const __m128 x = _mm256_cvtpd_ps(c[0]);
+  const __m128 y = _mm256_cvtpd_ps(c[1]);
+  const __m128 z = _mm256_cvtpd_ps(c[2]);
+  const auto pick = [](__m128 first, __m128 second) {
+    return _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+  };
+  float* to = &item->x;
+  _mm_storeu_ps(to, pick(_mm_shuffle_ps(x, y, _MM_SHUFFLE(0, 0, 0, 0)),
+                         _mm_shuffle_ps(z, x, _MM_SHUFFLE(1, 1, 0, 0))));
+  _mm_storeu_ps(to + 4, pick(_mm_shuffle_ps(y, z, _MM_SHUFFLE(1, 1, 1, 1)),
+                             _mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 2, 2, 2))));
+  _mm_storeu_ps(to + 8, pick(_mm_shuffle_ps(z, x, _MM_SHUFFLE(3, 3, 2, 2)),
+                             _mm_shuffle_ps(y, z, _MM_SHUFFLE(3, 3, 3, 3))));
 }
 
 }  // namespace
+
+void Matrix4PlaceAvx2(const Matrix4& m, const Vector3* p, float w, Vector3* out,
+                      std::size_t n) {
+  // Four points at a time, one lane each, each read before any is written,
+  // so that out may be p; each coordinate of the result summed over the four
+  // groups' elements.
+  const Matrix4 a = m;  // no output can change it
+  __m256d element[4][3];
+  for (int k = 0; k < 4; ++k) {
+    for (int c = 0; c < 3; ++c)
+      element[k][c] = _mm256_set1_pd(Wide(a.m[4 * k + c]));
+  }
+  const __m256d fourth = _mm256_set1_pd(Wide(w));
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m256d xyz[3];
+    VectorsApart(p + i, xyz);
+    const __m256d component[4] = {xyz[0], xyz[1], xyz[2], fourth};
+    __m256d result[3];
+    for (int c = 0; c < 3; ++c) {
+      const __m256d group[4] = {element[0][c], element[1][c], element[2][c],
+                                element[3][c]};
+      result[c] = SumOfProducts(component, group);
+    }
+    VectorsTogether(result, out + i);
+  }
+  for (; i < n; ++i) {
+    const Vector4 r = TransformOf<Plain>(a, Vector4(p[i], w));
+    out[i] = {r.x, r.y, r.z};
+  }
+}
+
+void QuaternionProductAvx2(const Quaternion* a, const Quaternion* b,
+                           Quaternion* out, std::size_t n) {
+  // Four products at a time, every item read before any is written, so that
+  // out may be a or b; the rest one at a time.
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m256d p[4], q[4], r[4];
+    QuaternionsApart(a + i, p);
+    QuaternionsApart(b + i, q);
+    HamiltonLanes(p, q, r);
+    QuaternionsTogether(r, out + i);
+  }
+  for (; i < n; ++i) out[i] = ProductOf<Plain>(a[i], b[i]);
+}
 
 void Matrix4ProductAvx2(const Matrix4* a, const Matrix4* b, Matrix4* out,
                         std::size_t n) {
@@ -62,6 +176,35 @@ void Matrix4ProductAvx2(const Matrix4* a, const Matrix4* b, Matrix4* out,
       _mm_storeu_ps(out[item].m + 4 * i,
                     _mm256_cvtpd_ps(SumOfProducts(factor, group)));
     }
+  }
+}
+
+void Matrix3ProductAvx2(const Matrix3* a, const Matrix3* b, Matrix3* out,
+                        std::size_t n) {
+  for (std::size_t item = 0; item < n; ++item) {
+    // Both factors are read before the result is written, so that out may
+    // be a or b.
+    __m256d group[3];
+    Groups3(b[item].m, group);
+    const float* x = a[item].m;
+    alignas(32) double wide[12];
+    _mm256_store_pd(wide, _mm256_cvtps_pd(_mm_loadu_ps(x)));
+    _mm256_store_pd(wide + 4, _mm256_cvtps_pd(_mm_loadu_ps(x + 4)));
+    wide[8] = Wide(x[8]);
+    // Group i of the product: a[3i + k] times group k of b, over k; each
+    // group stored as four floats over the start of the next, which is
+    // stored after it, and the last as two and one.
+    __m128 row[3];
+    for (int i = 0; i < 3; ++i) {
+      __m256d factor[3];
+      Spread(wide + 3 * i, factor);
+      row[i] = _mm256_cvtpd_ps(SumOfProducts(factor, group));
+    }
+    float* r = out[item].m;
+    _mm_storeu_ps(r, row[0]);
+    _mm_storeu_ps(r + 3, row[1]);
+    _mm_storel_pi(reinterpret_cast<__m64*>(r + 6), row[2]);
+    _mm_store_ss(r + 8, _mm_movehl_ps(row[2], row[2]));
   }
 }
 

@@ -10,6 +10,7 @@
 // CPU runs them.
 #include <immintrin.h>
 
+#include "geometry/kernel_formulas.h"
 #include "geometry/loops.h"
 
 namespace geometry::detail {
@@ -20,29 +21,22 @@ namespace geometry::detail {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-namespace {
-
-// The sum of factor[k] * group[k] over k = 0 to n - 1 in increasing k, lane by
-// lane: the portable formulas' LeftToRight, with each product after the first
-// added by a multiply-add (GEOMETRY_REGROUPED_FOR_TESTING, a negative control
-// only, adds the products in LeftToRight's other order instead).
-template <int n>
-GEOMETRY_ALWAYS_INLINE inline __m512d SumOfProducts(const __m512d (&factor)[n],
-                                                    const __m512d (&group)[n]) {
-#if defined(GEOMETRY_REGROUPED_FOR_TESTING)
-  __m512d p[n];
-  for (int k = 0; k < n; ++k) p[k] = _mm512_mul_pd(factor[k], group[k]);
-  if constexpr (n == 3) {
-    return _mm512_add_pd(p[0], _mm512_add_pd(p[1], p[2]));
-  } else {
-    return _mm512_add_pd(_mm512_add_pd(p[0], p[1]), _mm512_add_pd(p[2], p[3]));
+// The instructions of the kernels' formulas (geometry/kernel_formulas.h).
+template <>
+struct LaneOps<8> {
+  using V = __m512d;
+  GEOMETRY_ALWAYS_INLINE static V Mul(V a, V b) { return _mm512_mul_pd(a, b); }
+  GEOMETRY_ALWAYS_INLINE static V Add(V a, V b) { return _mm512_add_pd(a, b); }
+  GEOMETRY_ALWAYS_INLINE static V Sub(V a, V b) { return _mm512_sub_pd(a, b); }
+  GEOMETRY_ALWAYS_INLINE static V MulAdd(V a, V b, V c) {
+    return _mm512_fmadd_pd(a, b, c);
   }
-#else
-  __m512d sum = _mm512_mul_pd(factor[0], group[0]);
-  for (int k = 1; k < n; ++k) sum = _mm512_fmadd_pd(factor[k], group[k], sum);
-  return sum;
-#endif
-}
+  GEOMETRY_ALWAYS_INLINE static V MulSub(V a, V b, V c) {
+    return _mm512_fmsub_pd(a, b, c);
+  }
+};
+
+namespace {
 
 // Element k of each half of eight lanes, in all four lanes of its half.
 template <int k>
@@ -78,39 +72,6 @@ GEOMETRY_ALWAYS_INLINE inline void StoreSix(float* p, __m512d sums) {
   const __m256 packed = _mm256_permutexvar_ps(
       _mm256_set_epi32(7, 3, 6, 5, 4, 2, 1, 0), _mm512_cvtpd_ps(sums));
   _mm256_mask_storeu_ps(p, 0x3F, packed);
-}
-
-// The Hamilton product of eight pairs of quaternions, component c of item j in
-// lane j of p[c] and q[c]: the portable formula's sums, lane by lane, each
-// product after the first of a sum taken into it by a multiply-add
-// (GEOMETRY_REGROUPED_FOR_TESTING: in the formula's other orders).
-GEOMETRY_ALWAYS_INLINE inline void HamiltonLanes(const __m512d (&p)[4],
-                                                 const __m512d (&q)[4],
-                                                 __m512d (&r)[4]) {
-#if defined(GEOMETRY_REGROUPED_FOR_TESTING)
-  const auto m = [&](int i, int k) { return _mm512_mul_pd(p[i], q[k]); };
-  r[0] = _mm512_sub_pd(m(0, 0),
-                       _mm512_add_pd(m(1, 1), _mm512_add_pd(m(2, 2), m(3, 3))));
-  r[1] = _mm512_sub_pd(_mm512_add_pd(_mm512_add_pd(m(0, 1), m(1, 0)), m(2, 3)),
-                       m(3, 2));
-  r[2] = _mm512_sub_pd(_mm512_add_pd(_mm512_add_pd(m(0, 2), m(2, 0)), m(3, 1)),
-                       m(1, 3));
-  r[3] = _mm512_sub_pd(_mm512_add_pd(_mm512_add_pd(m(0, 3), m(3, 0)), m(1, 2)),
-                       m(2, 1));
-#else
-  // w = aw bw - ((ax bx + ay by) + az bz)
-  r[0] = _mm512_fmsub_pd(
-      p[0], q[0],
-      _mm512_fmadd_pd(p[3], q[3],
-                      _mm512_fmadd_pd(p[2], q[2], _mm512_mul_pd(p[1], q[1]))));
-  // x = (aw bx + bw ax) + (ay bz - az by), and y and z in turn
-  for (int c = 1; c < 4; ++c) {
-    const int d = c % 3 + 1, e = d % 3 + 1;  // (c, d, e) = (x, y, z) in turn
-    r[c] =
-        _mm512_add_pd(_mm512_fmadd_pd(q[0], p[c], _mm512_mul_pd(p[0], q[c])),
-                      _mm512_fmsub_pd(p[d], q[e], _mm512_mul_pd(p[e], q[d])));
-  }
-#endif
 }
 
 // The low and the high eight floats of v, widened.

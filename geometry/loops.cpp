@@ -31,13 +31,16 @@ void NormalizeLoop(Vector3* v, std::size_t n) {
     ScaleToApproximateUnit<Plain>(v[i].x, v[i].y, v[i].z);
 }
 
-#if !defined(GEOMETRY_LOOPS_AVX512)
-// AVX-512 has kernels of its own for these two.
+#if !defined(GEOMETRY_LOOPS_AVX512) && !defined(GEOMETRY_LOOPS_AVX2)
+// AVX-512 and AVX2 have kernels of their own for this one.
 void QuaternionProductLoop(const Quaternion* a, const Quaternion* b,
                            Quaternion* out, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) out[i] = ProductOf<Plain>(a[i], b[i]);
 }
+#endif
 
+#if !defined(GEOMETRY_LOOPS_AVX512)
+// AVX-512 has a kernel of its own for this one.
 void ToMatrixLoop(const Quaternion* q, Matrix3* out, std::size_t n) {
   // Whole blocks, each element in its own array, then the rest one by one.
   std::size_t i = 0;
@@ -137,8 +140,9 @@ void ApplyLoop(const Matrix4& m, const Vector4* v, Vector4* out,
   for (std::size_t i = 0; i < n; ++i) out[i] = TransformOf<Plain>(a, v[i]);
 }
 
-#if !defined(GEOMETRY_LOOPS_AVX512)
-// out[i] = the x, y, z of m * (p[i], w); AVX-512 has a kernel of its own.
+#if !defined(GEOMETRY_LOOPS_AVX512) && !defined(GEOMETRY_LOOPS_AVX2)
+// out[i] = the x, y, z of m * (p[i], w); AVX-512 and AVX2 have kernels of
+// their own.
 void PlaceLoop(const Matrix4& m, const Vector3* p, float w, Vector3* out,
                std::size_t n) {
   const Matrix4 a = m;
@@ -204,7 +208,11 @@ constexpr Loops kThisSet = {
     .quaternion_product = QuaternionProductAvx512,
     .to_matrix = ToMatrixAvx512,
 #else
+#if defined(GEOMETRY_LOOPS_AVX2)
+    .quaternion_product = QuaternionProductAvx2,
+#else
     .quaternion_product = QuaternionProductLoop,
+#endif
     .to_matrix = ToMatrixLoop,
 #endif
     .rotate = RotateLoop,
@@ -213,7 +221,11 @@ constexpr Loops kThisSet = {
     .matrix3_product = Matrix3ProductAvx512,
     .matrix3_transform = Matrix3TransformAvx512,
 #else
+#if defined(GEOMETRY_LOOPS_AVX2)
+    .matrix3_product = Matrix3ProductAvx2,
+#else
     .matrix3_product = ProductLoop<Matrix3, Product3<Plain> >,
+#endif
     .matrix3_transform = TransformLoop<Matrix3, Vector3>,
 #endif
 #if defined(GEOMETRY_LOOPS_AVX512)
@@ -229,6 +241,8 @@ constexpr Loops kThisSet = {
     .matrix4_apply = ApplyLoop,
 #if defined(GEOMETRY_LOOPS_AVX512)
     .matrix4_place = Matrix4PlaceAvx512,
+#elif defined(GEOMETRY_LOOPS_AVX2)
+    .matrix4_place = Matrix4PlaceAvx2,
 #else
     .matrix4_place = PlaceLoop,
 #endif

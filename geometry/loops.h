@@ -66,10 +66,16 @@ extern const Loops kAvx2Loops;
 extern const Loops kAvx512Loops;
 
 // The hand-written AVX2 kernels of kAvx2Loops.
+void Matrix3ProductAvx2(const Matrix3* a, const Matrix3* b, Matrix3* out,
+                        std::size_t n);
 void Matrix4ProductAvx2(const Matrix4* a, const Matrix4* b, Matrix4* out,
                         std::size_t n);
 void Matrix4TransformAvx2(const Matrix4* m, const Vector4* v, Vector4* out,
                           std::size_t n);
+void Matrix4PlaceAvx2(const Matrix4& m, const Vector3* p, float w, Vector3* out,
+                      std::size_t n);
+void QuaternionProductAvx2(const Quaternion* a, const Quaternion* b,
+                           Quaternion* out, std::size_t n);
 
 // The hand-written AVX-512 kernels of kAvx512Loops.
 void DotAvx512(const Vector3* a, const Vector3* b, float* out, std::size_t n);

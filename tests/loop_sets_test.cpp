@@ -146,4 +146,32 @@ TEST(LoopSets, VectorsAndQuaternionsMatchTheSingleOperations) {
       [](const Quaternion& a, const Quaternion& b) { return a * b; });
 }
 
+TEST(LoopSets, OneMatrixAppliedToManyPointsMatchesTheSingleOperations) {
+  // The witnesses' matrices each applied to every drawn point and to the
+  // witnesses' own points, as points (w = 1) and as directions (w = 0).
+  Floats f;
+  std::vector<Vector3> points = Draw<Vector3>(f, 100);
+  std::vector<Matrix4> matrices;
+  FromWitnesses(grouping_witnesses::kMatrix4TimesPoint, matrices, points);
+  for (const Set& set : SetsThisCpuRuns()) {
+    for (const Matrix4& m : matrices) {
+      for (const float w : {1.0f, 0.0f}) {
+        SCOPED_TRACE(testing::Message() << set.name << ", w " << w);
+        std::vector<Vector3> out(points.size());
+        set.loops->matrix4_place(m, points.data(), w, out.data(),
+                                 points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+          EXPECT_SAME(out[i], w == 1.0f ? m.TransformPoint(points[i])
+                                        : m.TransformDirection(points[i]));
+        }
+        std::vector<Vector3> in_place = points;
+        set.loops->matrix4_place(m, in_place.data(), w, in_place.data(),
+                                 in_place.size());
+        for (std::size_t i = 0; i < points.size(); ++i)
+          EXPECT_SAME(in_place[i], out[i]);
+      }
+    }
+  }
+}
+
 }  // namespace
