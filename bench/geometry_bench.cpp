@@ -10,6 +10,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/orthonormalize.hpp>
+#include <string>
 #include <vector>
 
 #include "bench_inputs.h"
@@ -18,6 +19,9 @@
 #include "geometry/quaternion.h"
 #include "geometry/trigonometry.h"
 #include "geometry/vector.h"
+#if defined(GEOMETRY_BENCH_LOOP_SETS)
+#include "geometry/loops.h"
+#endif
 
 namespace {
 
@@ -588,6 +592,81 @@ GEOMETRY_BATCH_BENCH(
     std::vector<geometry::Quaternion> out(kItems);
     Escape(a, b, t, out),
     benchmark::DoNotOptimize(geometry::Slerp(a, b, t, out)));
+
+#if defined(GEOMETRY_BENCH_LOOP_SETS)
+// The arrays over the AVX2 loops, which a CPU without AVX-512 runs: called
+// directly, on the inputs of <Op>/geometry, where this CPU runs them.
+// Names: <Op>/geometry_avx2.
+bool RunsAvx2Loops() {
+  const geometry::detail::Loops& chosen = geometry::detail::ChosenLoops();
+  return &chosen == &geometry::detail::kAvx2Loops ||
+         &chosen == &geometry::detail::kAvx512Loops;
+}
+
+// out = loop(a, b) over the AVX2 set, a[i] = a_of(i) and b[i] = b_of(i).
+template <typename Out, typename AOf, typename BOf, typename Loop>
+void RegisterAvx2(const char* op, AOf a_of, BOf b_of, Loop loop) {
+  const std::string name = std::string(op) + "/geometry_avx2";
+  benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+    if (!RunsAvx2Loops()) {
+      state.SkipWithError("this CPU does not run the AVX2 loops");
+      return;
+    }
+    auto a = Make<decltype(a_of(0))>(a_of);
+    auto b = Make<decltype(b_of(0))>(b_of);
+    std::vector<Out> out(kItems);
+    Escape(a, b, out);
+    for (auto _ : state) {
+      loop(geometry::detail::kAvx2Loops, a.data(), b.data(), out.data());
+      benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+    benchmark::DoNotOptimize(out.data());
+  });
+}
+
+const bool kAvx2Registered = [] {
+  using geometry::detail::Loops;
+  RegisterAvx2<geometry::Matrix4>(
+      "M4xM4", [](int i) { return In().M4(i); },
+      [](int i) { return In().M4(i, 5); },
+      [](const Loops& l, auto... x) { l.matrix4_product(x..., kItems); });
+  RegisterAvx2<geometry::Vector4>(
+      "M4xV4", [](int i) { return In().M4(i); },
+      [](int i) { return In().V4(i); },
+      [](const Loops& l, auto... x) { l.matrix4_transform(x..., kItems); });
+  RegisterAvx2<geometry::Matrix3>(
+      "M3xM3", [](int i) { return In().M3(i); },
+      [](int i) { return In().M3(i, 5); },
+      [](const Loops& l, auto... x) { l.matrix3_product(x..., kItems); });
+  RegisterAvx2<geometry::Vector3>(
+      "M3xV3", [](int i) { return In().M3(i); },
+      [](int i) { return In().V3(i); },
+      [](const Loops& l, auto... x) { l.matrix3_transform(x..., kItems); });
+  RegisterAvx2<geometry::Quaternion>(
+      "QxQ", [](int i) { return In().Q(i); },
+      [](int i) { return In().Q(i, 4); },
+      [](const Loops& l, auto... x) { l.quaternion_product(x..., kItems); });
+  // The points take one matrix, In().M4(0): the first array is unused.
+  RegisterAvx2<geometry::Vector3>(
+      "TransformPoints", [](int i) { return In().V3(i); },
+      [](int i) { return In().V3(i); },
+      [](const Loops& l, auto, const geometry::Vector3* p,
+         geometry::Vector3* out) {
+        static const geometry::Matrix4 m = In().M4(0);
+        l.matrix4_place(m, p, 1.0f, out, kItems);
+      });
+  RegisterAvx2<float>(
+      "Dot3", [](int i) { return In().V3(i); },
+      [](int i) { return In().V3(i, 3); },
+      [](const Loops& l, auto... x) { l.dot(x..., kItems); });
+  RegisterAvx2<geometry::Vector3>(
+      "Cross", [](int i) { return In().V3(i); },
+      [](int i) { return In().V3(i, 3); },
+      [](const Loops& l, auto... x) { l.cross(x..., kItems); });
+  return true;
+}();
+#endif
 
 // Matrix products.
 GEOMETRY_CHAIN(M4xM4, geometry, auto m = Make<geometry::Matrix4>(Rotation4),

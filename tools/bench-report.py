@@ -72,9 +72,15 @@ def cells_of(measured):
             c[peer] = t[(False, peer)]
         if (True, peer) in t:
             c[peer + " chain"] = t[(True, peer)]
+    # Where the benchmark calls the AVX2 loops directly (<Op>/geometry_avx2):
+    # the arrays as a CPU without AVX-512 runs them.
+    if (False, "geometry_avx2") in t:
+        c["arrays avx2"] = t[(False, "geometry_avx2")]
     found = [c[p] for p in peers if p in c]
     if "arrays" in c and found:
         c["arrays/fastest"] = c["arrays"] / min(found)
+    if "arrays avx2" in c and found:
+        c["avx2/fastest"] = c["arrays avx2"] / min(found)
     if "single" in c and "glm" in c:
         c["single/GLM"] = c["single"] / c["glm"]
     if "chain" in c and "glm chain" in c:
@@ -82,10 +88,11 @@ def cells_of(measured):
     return c
 
 
-columns = [("arrays", "arrays"), ("one at a time", "single"),
-           ("chain", "chain"), ("GLM", "glm"), ("GLM chain", "glm chain"),
-           ("Eigen", "eigen"), ("cglm", "cglm"),
+columns = [("arrays", "arrays"), ("arrays, AVX2 loops", "arrays avx2"),
+           ("one at a time", "single"), ("chain", "chain"), ("GLM", "glm"),
+           ("GLM chain", "glm chain"), ("Eigen", "eigen"), ("cglm", "cglm"),
            ("arrays / fastest peer", "arrays/fastest"),
+           ("AVX2 loops / fastest peer", "avx2/fastest"),
            ("one at a time / GLM", "single/GLM"),
            ("chain / GLM chain", "chain/GLM")]
 
