@@ -208,6 +208,27 @@ void Matrix3ProductAvx2(const Matrix3* a, const Matrix3* b, Matrix3* out,
   }
 }
 
+void Matrix3TransformAvx2(const Matrix3* m, const Vector3* v, Vector3* out,
+                          std::size_t n) {
+  for (std::size_t item = 0; item < n; ++item) {
+    __m256d group[3];
+    Groups3(m[item].m, group);
+    // The vector's three floats, widened (a zero in lane 3), read before the
+    // result is written, so that out may be v.
+    const float* c = &v[item].x;
+    const __m128 xy =
+        _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(c)));
+    alignas(32) double wide[4];
+    _mm256_store_pd(wide,
+                    _mm256_cvtps_pd(_mm_movelh_ps(xy, _mm_load_ss(c + 2))));
+    __m256d factor[3];
+    Spread(wide, factor);
+    const __m128 r = _mm256_cvtpd_ps(SumOfProducts(factor, group));
+    _mm_storel_pi(reinterpret_cast<__m64*>(&out[item].x), r);
+    _mm_store_ss(&out[item].z, _mm_movehl_ps(r, r));
+  }
+}
+
 void Matrix4TransformAvx2(const Matrix4* m, const Vector4* v, Vector4* out,
                           std::size_t n) {
   for (std::size_t item = 0; item < n; ++item) {

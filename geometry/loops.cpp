@@ -111,9 +111,8 @@ void SlerpLoop(const Quaternion* from, const Quaternion* to, const float* t,
   }
 }
 
-#if !defined(GEOMETRY_LOOPS_AVX512)
-// The matrix products; AVX-512 has kernels of its own for them, AVX2 for
-// the 4x4 ones.
+#if !defined(GEOMETRY_LOOPS_AVX512) && !defined(GEOMETRY_LOOPS_AVX2)
+// The matrix products; AVX-512 and AVX2 have kernels of their own for them.
 
 // out[i] = a[i] * b[i] by the product formula of the matrix type M.
 template <typename M, void (*product)(const float*, const float*, float*)>
@@ -220,12 +219,11 @@ constexpr Loops kThisSet = {
 #if defined(GEOMETRY_LOOPS_AVX512)
     .matrix3_product = Matrix3ProductAvx512,
     .matrix3_transform = Matrix3TransformAvx512,
-#else
-#if defined(GEOMETRY_LOOPS_AVX2)
+#elif defined(GEOMETRY_LOOPS_AVX2)
     .matrix3_product = Matrix3ProductAvx2,
+    .matrix3_transform = Matrix3TransformAvx2,
 #else
     .matrix3_product = ProductLoop<Matrix3, Product3<Plain> >,
-#endif
     .matrix3_transform = TransformLoop<Matrix3, Vector3>,
 #endif
 #if defined(GEOMETRY_LOOPS_AVX512)

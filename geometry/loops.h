@@ -68,6 +68,8 @@ extern const Loops kAvx512Loops;
 // The hand-written AVX2 kernels of kAvx2Loops.
 void Matrix3ProductAvx2(const Matrix3* a, const Matrix3* b, Matrix3* out,
                         std::size_t n);
+void Matrix3TransformAvx2(const Matrix3* m, const Vector3* v, Vector3* out,
+                          std::size_t n);
 void Matrix4ProductAvx2(const Matrix4* a, const Matrix4* b, Matrix4* out,
                         std::size_t n);
 void Matrix4TransformAvx2(const Matrix4* m, const Vector4* v, Vector4* out,
