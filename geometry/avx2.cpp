@@ -203,7 +203,8 @@ void Matrix3ProductAvx2(const Matrix3* a, const Matrix3* b, Matrix3* out,
     float* r = out[item].m;
     _mm_storeu_ps(r, row[0]);
     _mm_storeu_ps(r + 3, row[1]);
-    _mm_storel_pi(reinterpret_cast<__m64*>(r + 6), row[2]);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(r + 6),
+                     _mm_castps_si128(row[2]));
     _mm_store_ss(r + 8, _mm_movehl_ps(row[2], row[2]));
   }
 }
@@ -217,14 +218,15 @@ void Matrix3TransformAvx2(const Matrix3* m, const Vector3* v, Vector3* out,
     // result is written, so that out may be v.
     const float* c = &v[item].x;
     const __m128 xy =
-        _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(c)));
+        _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c)));
     alignas(32) double wide[4];
     _mm256_store_pd(wide,
                     _mm256_cvtps_pd(_mm_movelh_ps(xy, _mm_load_ss(c + 2))));
     __m256d factor[3];
     Spread(wide, factor);
     const __m128 r = _mm256_cvtpd_ps(SumOfProducts(factor, group));
-    _mm_storel_pi(reinterpret_cast<__m64*>(&out[item].x), r);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&out[item].x),
+                     _mm_castps_si128(r));
     _mm_store_ss(&out[item].z, _mm_movehl_ps(r, r));
   }
 }
