@@ -598,9 +598,9 @@ GEOMETRY_BATCH_BENCH(
 // directly, on the inputs of <Op>/geometry, where this CPU runs them.
 // Names: <Op>/geometry_avx2.
 bool RunsAvx2Loops() {
-  const geometry::detail::Loops& chosen = geometry::detail::ChosenLoops();
-  return &chosen == &geometry::detail::kAvx2Loops ||
-         &chosen == &geometry::detail::kAvx512Loops;
+  for (const auto& set : geometry::detail::LoopSetsThisCpuRuns())
+    if (set.loops == &geometry::detail::kAvx2Loops) return true;
+  return false;
 }
 
 // out = loop(a, b) over the AVX2 set, a[i] = a_of(i) and b[i] = b_of(i).

@@ -29,6 +29,9 @@ struct LaneOps<4> {
   GEOMETRY_ALWAYS_INLINE static V MulSub(V a, V b, V c) {
     return _mm256_fmsub_pd(a, b, c);
   }
+  GEOMETRY_ALWAYS_INLINE static V Broadcast(double d) {
+    return _mm256_set1_pd(d);
+  }
 };
 
 namespace {
@@ -115,48 +118,21 @@ GEOMETRY_ALWAYS_INLINE inline void VectorsTogether(const __m256d (&c)[3],
 
 void Matrix4PlaceAvx2(const Matrix4& m, const Vector3* p, float w, Vector3* out,
                       std::size_t n) {
-  // Four points at a time, one lane each, each read before any is written,
-  // so that out may be p; each coordinate of the result summed over the four
-  // groups' elements.
-  const Matrix4 a = m;  // no output can change it
-  __m256d element[4][3];
-  for (int k = 0; k < 4; ++k) {
-    for (int c = 0; c < 3; ++c)
-      element[k][c] = _mm256_set1_pd(Wide(a.m[4 * k + c]));
-  }
-  const __m256d fourth = _mm256_set1_pd(Wide(w));
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    __m256d xyz[3];
-    VectorsApart(p + i, xyz);
-    const __m256d component[4] = {xyz[0], xyz[1], xyz[2], fourth};
-    __m256d result[3];
-    for (int c = 0; c < 3; ++c) {
-      const __m256d group[4] = {element[0][c], element[1][c], element[2][c],
-                                element[3][c]};
-      result[c] = SumOfProducts(component, group);
-    }
-    VectorsTogether(result, out + i);
-  }
-  for (; i < n; ++i) {
-    const Vector4 r = TransformOf<Plain>(a, Vector4(p[i], w));
-    out[i] = {r.x, r.y, r.z};
-  }
+  // Four points at a time, their x, y and z taken apart into three vectors.
+  PlacedPoints<4>(
+      m, p, w, out, n,
+      [](const Vector3* q, __m256d(&c)[3]) { VectorsApart(q, c); },
+      [](const __m256d(&c)[3], Vector3* q) { VectorsTogether(c, q); });
 }
 
 void QuaternionProductAvx2(const Quaternion* a, const Quaternion* b,
                            Quaternion* out, std::size_t n) {
-  // Four products at a time, every item read before any is written, so that
-  // out may be a or b; the rest one at a time.
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    __m256d p[4], q[4], r[4];
-    QuaternionsApart(a + i, p);
-    QuaternionsApart(b + i, q);
-    HamiltonLanes(p, q, r);
-    QuaternionsTogether(r, out + i);
-  }
-  for (; i < n; ++i) out[i] = ProductOf<Plain>(a[i], b[i]);
+  // Four products at a time, taken apart into components; the rest one at a
+  // time.
+  QuaternionProducts<4>(
+      a, b, out, 0, n,
+      [](const Quaternion* q, __m256d(&c)[4]) { QuaternionsApart(q, c); },
+      [](const __m256d(&c)[4], Quaternion* q) { QuaternionsTogether(c, q); });
 }
 
 void Matrix4ProductAvx2(const Matrix4* a, const Matrix4* b, Matrix4* out,

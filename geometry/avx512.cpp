@@ -34,6 +34,9 @@ struct LaneOps<8> {
   GEOMETRY_ALWAYS_INLINE static V MulSub(V a, V b, V c) {
     return _mm512_fmsub_pd(a, b, c);
   }
+  GEOMETRY_ALWAYS_INLINE static V Broadcast(double d) {
+    return _mm512_set1_pd(d);
+  }
 };
 
 namespace {
@@ -435,33 +438,11 @@ void Matrix4TransformAvx512(const Matrix4* m, const Vector4* v, Vector4* out,
 
 void Matrix4PlaceAvx512(const Matrix4& m, const Vector3* p, float w,
                         Vector3* out, std::size_t n) {
-  // Eight points at a time, one lane each: their x, y and z taken apart
-  // into three vectors, each component of the result summed over the four
-  // groups' elements, and put together again.
-  const Matrix4 a = m;  // no output can change it
-  __m512d element[4][3];
-  for (int k = 0; k < 4; ++k) {
-    for (int i = 0; i < 3; ++i)
-      element[k][i] = _mm512_set1_pd(Wide(a.m[4 * k + i]));
-  }
-  const __m512d fourth = _mm512_set1_pd(Wide(w));
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    __m512d xyz[3];
-    VectorsApart(p + i, xyz);
-    const __m512d component[4] = {xyz[0], xyz[1], xyz[2], fourth};
-    __m512d result[3];
-    for (int c = 0; c < 3; ++c) {
-      const __m512d group[4] = {element[0][c], element[1][c], element[2][c],
-                                element[3][c]};
-      result[c] = SumOfProducts(component, group);
-    }
-    VectorsTogether(result, out + i);
-  }
-  for (; i < n; ++i) {
-    const Vector4 r = TransformOf<Plain>(a, Vector4(p[i], w));
-    out[i] = {r.x, r.y, r.z};
-  }
+  // Eight points at a time, their x, y and z taken apart into three vectors.
+  PlacedPoints<8>(
+      m, p, w, out, n,
+      [](const Vector3* q, __m512d(&c)[3]) { VectorsApart(q, c); },
+      [](const __m512d(&c)[3], Vector3* q) { VectorsTogether(c, q); });
 }
 
 void QuaternionProductAvx512(const Quaternion* a, const Quaternion* b,
@@ -477,14 +458,10 @@ void QuaternionProductAvx512(const Quaternion* a, const Quaternion* b,
     HamiltonLanes(p[1], q[1], r[1]);
     QuaternionsTogether16(r, out + i);
   }
-  for (; i + 8 <= n; i += 8) {
-    __m512d p[4], q[4], r[4];
-    QuaternionsApart(a + i, p);
-    QuaternionsApart(b + i, q);
-    HamiltonLanes(p, q, r);
-    QuaternionsTogether(r, out + i);
-  }
-  for (; i < n; ++i) out[i] = ProductOf<Plain>(a[i], b[i]);
+  QuaternionProducts<8>(
+      a, b, out, i, n,
+      [](const Quaternion* q, __m512d(&c)[4]) { QuaternionsApart(q, c); },
+      [](const __m512d(&c)[4], Quaternion* q) { QuaternionsTogether(c, q); });
 }
 
 void ToMatrixAvx512(const Quaternion* q, Matrix3* out, std::size_t n) {

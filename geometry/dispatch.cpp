@@ -56,4 +56,13 @@ const Loops& ChosenLoops() {
   return chosen;
 }
 
+LoopSets LoopSetsThisCpuRuns() {
+  LoopSets sets = {{{"baseline", &kBaselineLoops}}, 1};
+#if defined(GEOMETRY_CPU_DISPATCH)
+  if (RunsAvx2()) sets.set[sets.count++] = {"AVX2", &kAvx2Loops};
+  if (RunsAvx512()) sets.set[sets.count++] = {"AVX-512", &kAvx512Loops};
+#endif
+  return sets;
+}
+
 }  // namespace geometry::detail

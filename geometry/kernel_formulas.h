@@ -1,22 +1,27 @@
 // The formulas of the hand-written kernels (avx2.cpp, avx512.cpp; not
-// installed), lane by lane, on vectors of doubles of either width: each
+// installed), lane by lane, on vectors of doubles of either width, and the
+// loops that take items apart into lanes the same way at both widths: each
 // kernel's file gives LaneOps<lanes> for its vector of that many doubles, the
-// instructions that multiply, add and subtract all lanes, and multiply-add and
-// multiply-subtract with one rounding. Each lane is its own item's or element's
-// sum in the portable formula's order. A product of two widened floats is exact
-// in double, so a multiply-add of one with the running sum rounds exactly as
-// the addition would: every product after the first of a sum is taken into it
-// so. (GEOMETRY_REGROUPED_FOR_TESTING, a negative control only, adds the
-// products in the formulas' other orders.)
+// instructions that multiply, add and subtract all lanes, multiply-add and
+// multiply-subtract with one rounding, and spread a double over the lanes. Each
+// lane is its own item's or element's sum in the portable formula's order. A
+// product of two widened floats is exact in double, so a multiply-add of one
+// with the running sum rounds exactly as the addition would: every product
+// after the first of a sum is taken into it so.
+// (GEOMETRY_REGROUPED_FOR_TESTING, a negative control only, adds the products
+// in the formulas' other orders.)
 #ifndef GEOMETRY_KERNEL_FORMULAS_H
 #define GEOMETRY_KERNEL_FORMULAS_H
 
+#include <cstddef>
+
+#include "geometry/loops.h"
 #include "geometry/numeric.h"
 
 namespace geometry::detail {
 
-// Mul, Add, Sub (a - b), MulAdd (a b + c) and MulSub (a b - c) on the
-// vectors of `lanes` doubles.
+// Mul, Add, Sub (a - b), MulAdd (a b + c), MulSub (a b - c) and Broadcast
+// on the vectors V of `lanes` doubles.
 template <int lanes>
 struct LaneOps;
 
@@ -69,6 +74,65 @@ GEOMETRY_ALWAYS_INLINE inline void HamiltonLanes(const V (&p)[4],
                    Op::MulSub(p[d], q[e], Op::Mul(p[e], q[d])));
   }
 #endif
+}
+
+// out[i] = a[i] * b[i] from item i on, `lanes` items at a time, one lane each:
+// apart(q, c) takes `lanes` quaternions at q apart into their widened
+// components, together(r, q) puts results together again there; the rest one
+// at a time. Every item of a step is read before any is written, so that out
+// may be a or b.
+template <int lanes, typename Apart, typename Together>
+GEOMETRY_ALWAYS_INLINE inline void QuaternionProducts(
+    const Quaternion* a, const Quaternion* b, Quaternion* out, std::size_t i,
+    std::size_t n, Apart apart, Together together) {
+  using V = typename LaneOps<lanes>::V;
+  for (; i + lanes <= n; i += lanes) {
+    V p[4], q[4], r[4];
+    apart(a + i, p);
+    apart(b + i, q);
+    HamiltonLanes(p, q, r);
+    together(r, out + i);
+  }
+  for (; i < n; ++i) out[i] = ProductOf<Plain>(a[i], b[i]);
+}
+
+// The x, y, z of m * (p[i], w), `lanes` points at a time, one lane each:
+// apart(q, c) takes `lanes` points at q apart into their widened coordinates,
+// together(r, q) puts results together again there; each coordinate of the
+// result summed over the four groups' elements, the rest one at a time. The
+// points of a step are read before any is written, so that out may be p.
+template <int lanes, typename Apart, typename Together>
+GEOMETRY_ALWAYS_INLINE inline void PlacedPoints(const Matrix4& m,
+                                                const Vector3* p, float w,
+                                                Vector3* out, std::size_t n,
+                                                Apart apart,
+                                                Together together) {
+  using Op = LaneOps<lanes>;
+  using V = typename Op::V;
+  const Matrix4 a = m;  // no output can change it
+  V element[4][3];
+  for (int k = 0; k < 4; ++k) {
+    for (int c = 0; c < 3; ++c)
+      element[k][c] = Op::Broadcast(Wide(a.m[4 * k + c]));
+  }
+  const V fourth = Op::Broadcast(Wide(w));
+  std::size_t i = 0;
+  for (; i + lanes <= n; i += lanes) {
+    V xyz[3];
+    apart(p + i, xyz);
+    const V component[4] = {xyz[0], xyz[1], xyz[2], fourth};
+    V result[3];
+    for (int c = 0; c < 3; ++c) {
+      const V group[4] = {element[0][c], element[1][c], element[2][c],
+                          element[3][c]};
+      result[c] = SumOfProducts(component, group);
+    }
+    together(result, out + i);
+  }
+  for (; i < n; ++i) {
+    const Vector4 r = TransformOf<Plain>(a, Vector4(p[i], w));
+    out[i] = {r.x, r.y, r.z};
+  }
 }
 
 }  // namespace geometry::detail

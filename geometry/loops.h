@@ -101,6 +101,21 @@ void ToMatrixAvx512(const Quaternion* q, Matrix3* out, std::size_t n);
 // The widest set of loops this CPU runs, chosen on the first call.
 const Loops& ChosenLoops();
 
+// Every set of loops this CPU runs, with its name ("baseline", "AVX2",
+// "AVX-512"), the baseline first and the chosen set last: for the tests,
+// tools and benchmarks that run them all, not only the chosen one.
+struct NamedLoops {
+  const char* name;
+  const Loops* loops;
+};
+struct LoopSets {
+  NamedLoops set[3];
+  std::size_t count;
+  const NamedLoops* begin() const { return set; }
+  const NamedLoops* end() const { return set + count; }
+};
+LoopSets LoopSetsThisCpuRuns();
+
 // The loops work through their arrays in blocks of this many items, each
 // quantity of a block in its own array, so that the items of a block run side
 // by side in vector registers.

@@ -8,7 +8,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -27,26 +26,6 @@ using geometry::Vector4;
 using geometry::detail::Loops;
 using geometry_test::Draw;
 using geometry_test::Floats;
-
-struct Set {
-  std::string name;
-  const Loops* loops;
-};
-
-std::vector<Set> SetsThisCpuRuns() {
-  std::vector<Set> sets = {{"baseline", &geometry::detail::kBaselineLoops}};
-#if defined(GEOMETRY_CPU_DISPATCH)
-  // The library chooses the widest set the CPU runs, and AVX-512's needs
-  // AVX2's.
-  const Loops& chosen = geometry::detail::ChosenLoops();
-  if (&chosen == &geometry::detail::kAvx2Loops ||
-      &chosen == &geometry::detail::kAvx512Loops)
-    sets.push_back({"AVX2", &geometry::detail::kAvx2Loops});
-  if (&chosen == &geometry::detail::kAvx512Loops)
-    sets.push_back({"AVX-512", &geometry::detail::kAvx512Loops});
-#endif
-  return sets;
-}
 
 // The value of type T whose floats have the bit patterns at p.
 template <typename T>
@@ -73,7 +52,7 @@ void FromWitnesses(const std::uint32_t (&rows)[kRows][kWidth],
 template <typename A, typename B, typename Out, typename Loop, typename Single>
 void ExpectSameItems(const std::vector<A>& a, const std::vector<B>& b,
                      Loop loop, Single single) {
-  for (const Set& set : SetsThisCpuRuns()) {
+  for (const auto& set : geometry::detail::LoopSetsThisCpuRuns()) {
     SCOPED_TRACE(set.name);
     const std::size_t n = a.size();
     std::vector<Out> out(n);
@@ -153,7 +132,7 @@ TEST(LoopSets, OneMatrixAppliedToManyPointsMatchesTheSingleOperations) {
   std::vector<Vector3> points = Draw<Vector3>(f, 100);
   std::vector<Matrix4> matrices;
   FromWitnesses(grouping_witnesses::kMatrix4TimesPoint, matrices, points);
-  for (const Set& set : SetsThisCpuRuns()) {
+  for (const auto& set : geometry::detail::LoopSetsThisCpuRuns()) {
     for (const Matrix4& m : matrices) {
       for (const float w : {1.0f, 0.0f}) {
         SCOPED_TRACE(testing::Message() << set.name << ", w " << w);

@@ -27,7 +27,7 @@
 namespace {
 
 using geometry::detail::kBlock;
-using geometry::detail::Loops;
+using geometry::detail::LoopSets;
 
 std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
@@ -97,9 +97,8 @@ void ScanSingle(std::uint64_t begin, std::uint64_t end, std::uint64_t stride,
 // The blocks of the sets of loops, on both signs of every magnitude the fast
 // evaluation covers, against the single functions (which ScanSingle compares
 // with the C library).
-using Sets = std::vector<std::pair<const char*, const Loops*>>;
 
-void ScanBlocks(const Sets& sets, std::uint64_t begin, std::uint64_t end,
+void ScanBlocks(const LoopSets& sets, std::uint64_t begin, std::uint64_t end,
                 std::uint64_t stride, std::vector<Tally>& tallies) {
   const auto lowest =
       Bits(static_cast<float>(geometry::detail::kSmallestFastAngle));
@@ -113,9 +112,9 @@ void ScanBlocks(const Sets& sets, std::uint64_t begin, std::uint64_t end,
       s[i] = geometry::SingleSin(x[i]);
       c[i] = geometry::SingleCos(x[i]);
     }
-    for (std::size_t k = 0; k < sets.size(); ++k) {
-      sets[k].second->sines(x, sines, n);
-      sets[k].second->cosines(x, cosines, n);
+    for (std::size_t k = 0; k < sets.count; ++k) {
+      sets.set[k].loops->sines(x, sines, n);
+      sets.set[k].loops->cosines(x, cosines, n);
       for (std::size_t i = 0; i < n; ++i) {
         tallies[k].Add(Same(sines[i], s[i]), "sin", Bits(x[i]), sines[i], s[i]);
         tallies[k].Add(Same(cosines[i], c[i]), "cos", Bits(x[i]), cosines[i],
@@ -146,25 +145,19 @@ int main(int argc, char** argv) {
   Print("SingleSin, SingleCos, SingleAcos against the C library", single);
   std::uint64_t differed = single.differed;
   using namespace geometry::detail;
-  Sets sets = {{"baseline", &kBaselineLoops}};
-#if defined(GEOMETRY_CPU_DISPATCH)
-  const Loops& chosen = ChosenLoops();
-  if (&chosen == &kAvx2Loops || &chosen == &kAvx512Loops)
-    sets.push_back({"AVX2", &kAvx2Loops});
-  if (&chosen == &kAvx512Loops) sets.push_back({"AVX-512", &kAvx512Loops});
-#endif
+  const LoopSets sets = LoopSetsThisCpuRuns();
   const std::vector<std::vector<Tally>> tallies =
       ScanAllPatterns<std::vector<Tally>>(
           stride, [&sets](std::uint64_t begin, std::uint64_t end,
                           std::uint64_t step, std::vector<Tally>& tally) {
-            tally.resize(sets.size());
+            tally.resize(sets.count);
             ScanBlocks(sets, begin, end, step, tally);
           });
-  for (std::size_t k = 0; k < sets.size(); ++k) {
+  for (std::size_t k = 0; k < sets.count; ++k) {
     Tally all;
     for (const auto& part : tallies) all.Merge(part[k]);
-    const std::string what =
-        std::string("sines and cosines of blocks, ") + sets[k].first + " loops";
+    const std::string what = std::string("sines and cosines of blocks, ") +
+                             sets.set[k].name + " loops";
     Print(what.c_str(), all);
     differed += all.differed;
   }
