@@ -625,6 +625,28 @@ void RegisterAvx2(const char* op, AOf a_of, BOf b_of, Loop loop) {
   });
 }
 
+// out = loop(a, b, c) over the AVX2 set, on the arrays a, b and c.
+template <typename Out, typename A, typename B, typename C, typename Loop>
+void RegisterAvx2Of3(const char* op, std::vector<A> a, std::vector<B> b,
+                     std::vector<C> c, Loop loop) {
+  const std::string name = std::string(op) + "/geometry_avx2";
+  benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+    if (!RunsAvx2Loops()) {
+      state.SkipWithError("this CPU does not run the AVX2 loops");
+      return;
+    }
+    std::vector<Out> out(kItems);
+    Escape(a, b, c, out);
+    for (auto _ : state) {
+      loop(geometry::detail::kAvx2Loops, a.data(), b.data(), c.data(),
+           out.data());
+      benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+    benchmark::DoNotOptimize(out.data());
+  });
+}
+
 const bool kAvx2Registered = [] {
   using geometry::detail::Loops;
   RegisterAvx2<geometry::Matrix4>(
@@ -664,6 +686,46 @@ const bool kAvx2Registered = [] {
       "Cross", [](int i) { return In().V3(i); },
       [](int i) { return In().V3(i, 3); },
       [](const Loops& l, auto... x) { l.cross(x..., kItems); });
+  // The one-array loops take the first array; the second is unused, and the
+  // in-place ones work on a copy made in each iteration, as their
+  // <Op>/geometry do.
+  RegisterAvx2<float>(
+      "Length3", [](int i) { return In().V3(i); },
+      [](int i) { return In().V3(i); },
+      [](const Loops& l, const geometry::Vector3* v, auto, float* out) {
+        l.length(v, out, kItems);
+      });
+  RegisterAvx2<geometry::Vector3>(
+      "Normalize3", [](int i) { return In().V3(i); },
+      [](int i) { return In().V3(i); },
+      [](const Loops& l, const geometry::Vector3* v, auto,
+         geometry::Vector3* out) {
+        std::copy(v, v + kItems, out);
+        l.normalize(out, kItems);
+      });
+  RegisterAvx2<geometry::Matrix3>(
+      "QuatToMatrix", [](int i) { return In().Q(i); },
+      [](int i) { return In().Q(i); },
+      [](const Loops& l, const geometry::Quaternion* q, auto,
+         geometry::Matrix3* out) { l.to_matrix(q, out, kItems); });
+  RegisterAvx2<geometry::Matrix3>(
+      "Orthonormalize3", [](int i) { return In().M3(i); },
+      [](int i) { return In().M3(i); },
+      [](const Loops& l, const geometry::Matrix3* m, auto,
+         geometry::Matrix3* out) {
+        std::copy(m, m + kItems, out);
+        l.orthonormalize(out, kItems);
+      });
+  // On the inputs of QuatRotate/geometry and Slerp/geometry.
+  RegisterAvx2Of3<geometry::Vector3>(
+      "QuatRotate", Angles(),
+      Make<geometry::Vector3>([](int i) { return In().V3(i, 3).Normalize(); }),
+      Make<geometry::Vector3>([](int i) { return In().V3(i); }),
+      [](const Loops& l, auto... x) { l.rotate(x..., kItems); });
+  RegisterAvx2Of3<geometry::Quaternion>(
+      "Slerp", Make<geometry::Quaternion>([](int i) { return In().Q(i); }),
+      Make<geometry::Quaternion>([](int i) { return In().Q(i, 4); }),
+      Parameters(), [](const Loops& l, auto... x) { l.slerp(x..., kItems); });
   return true;
 }();
 #endif

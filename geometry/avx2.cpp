@@ -1,7 +1,8 @@
 // The kernels for AVX2 (geometry/loops.h), four lanes of doubles at a time:
-// the matrix products, one group of a product per vector, and the
-// quaternion product and the points, four items taken apart into one vector
-// per component, one item per lane, and put together again. Each lane
+// the matrix products, one group of a product per vector, and the dot and
+// cross products, the quaternion product, the rotation matrices and the
+// points, four items taken apart into one vector per component, one item per
+// lane, and put together again. Each lane
 // is still its own element's sum in the formula's order; every product is of
 // two floats, exact in double, so a multiply-add of one with the running sum
 // rounds exactly as the addition would. The factors that each group's sum
@@ -79,6 +80,25 @@ GEOMETRY_ALWAYS_INLINE inline void QuaternionsTogether(const __m256d (&c)[4],
   for (int j = 0; j < 4; ++j) _mm_storeu_ps(&item[j].w, r[j]);
 }
 
+// Four 3x3 matrices put together again from the results of their nine
+// elements, element k of item j in lane j of e[k]: elements 0-3 and 4-7
+// transposed into one vector per item, element 8 stored alone.
+GEOMETRY_ALWAYS_INLINE inline void MatricesTogether(const __m256d (&e)[9],
+                                                    Matrix3* item) {
+  __m128 r[9];
+  for (int k = 0; k < 9; ++k) r[k] = _mm256_cvtpd_ps(e[k]);
+  _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+  _MM_TRANSPOSE4_PS(r[4], r[5], r[6], r[7]);
+  const __m128 last[4] = {r[8], _mm_permute_ps(r[8], 1),
+                          _mm_permute_ps(r[8], 2), _mm_permute_ps(r[8], 3)};
+  for (int j = 0; j < 4; ++j) {
+    float* m = item[j].m;
+    _mm_storeu_ps(m, r[j]);
+    _mm_storeu_ps(m + 4, r[4 + j]);
+    _mm_store_ss(m + 8, last[j]);
+  }
+}
+
 // Four points' coordinates, x, y and z, item j in lane j, widened: floats
 // 3j + c of the twelve at item.
 GEOMETRY_ALWAYS_INLINE inline void VectorsApart(const Vector3* item,
@@ -115,6 +135,32 @@ GEOMETRY_ALWAYS_INLINE inline void VectorsTogether(const __m256d (&c)[3],
 }
 
 }  // namespace
+
+void DotAvx2(const Vector3* a, const Vector3* b, float* out, std::size_t n) {
+  // Four at a time, their x, y and z taken apart into three vectors.
+  DotProducts<4>(
+      a, b, out, n,
+      [](const Vector3* v, __m256d(&c)[3]) { VectorsApart(v, c); },
+      [](float* f, __m256d d) { _mm_storeu_ps(f, _mm256_cvtpd_ps(d)); });
+}
+
+void CrossAvx2(const Vector3* a, const Vector3* b, Vector3* out,
+               std::size_t n) {
+  // Four at a time, taken apart into three vectors and put together again.
+  CrossProducts<4>(
+      a, b, out, n,
+      [](const Vector3* v, __m256d(&c)[3]) { VectorsApart(v, c); },
+      [](const __m256d(&c)[3], Vector3* v) { VectorsTogether(c, v); });
+}
+
+void ToMatrixAvx2(const Quaternion* q, Matrix3* out, std::size_t n) {
+  // Four quaternions at a time, one lane each: their components taken apart,
+  // the nine elements computed lane by lane, and put together again.
+  RotationMatrices<4>(
+      q, out, n,
+      [](const Quaternion* item, __m256d(&c)[4]) { QuaternionsApart(item, c); },
+      [](const __m256d(&e)[9], Matrix3* m) { MatricesTogether(e, m); });
+}
 
 void Matrix4PlaceAvx2(const Matrix4& m, const Vector3* p, float w, Vector3* out,
                       std::size_t n) {

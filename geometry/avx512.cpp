@@ -298,31 +298,20 @@ GEOMETRY_ALWAYS_INLINE inline void MatricesTogether(const __m512d (&e)[9],
 }  // namespace
 
 void DotAvx512(const Vector3* a, const Vector3* b, float* out, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    __m512d p[3], q[3];
-    VectorsApart(a + i, p);
-    VectorsApart(b + i, q);
-    _mm256_storeu_ps(out + i, _mm512_cvtpd_ps(SumOfProducts(p, q)));
-  }
-  for (; i < n; ++i) out[i] = DotOf<Plain>(a[i], b[i]);
+  // Eight at a time, their x, y and z taken apart into three vectors.
+  DotProducts<8>(
+      a, b, out, n,
+      [](const Vector3* v, __m512d(&c)[3]) { VectorsApart(v, c); },
+      [](float* f, __m512d d) { _mm256_storeu_ps(f, _mm512_cvtpd_ps(d)); });
 }
 
 void CrossAvx512(const Vector3* a, const Vector3* b, Vector3* out,
                  std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    __m512d p[3], q[3], r[3];
-    VectorsApart(a + i, p);
-    VectorsApart(b + i, q);
-    // x = ay bz - az by, and y and z in turn: two products, one rounding
-    for (int c = 0; c < 3; ++c) {
-      const int d = (c + 1) % 3, e = (c + 2) % 3;
-      r[c] = _mm512_fmsub_pd(p[d], q[e], _mm512_mul_pd(p[e], q[d]));
-    }
-    VectorsTogether(r, out + i);
-  }
-  for (; i < n; ++i) out[i] = CrossOf<Plain>(a[i], b[i]);
+  // Eight at a time, taken apart into three vectors and put together again.
+  CrossProducts<8>(
+      a, b, out, n,
+      [](const Vector3* v, __m512d(&c)[3]) { VectorsApart(v, c); },
+      [](const __m512d(&c)[3], Vector3* v) { VectorsTogether(c, v); });
 }
 
 void Matrix4ProductAvx512(const Matrix4* a, const Matrix4* b, Matrix4* out,
@@ -467,33 +456,10 @@ void QuaternionProductAvx512(const Quaternion* a, const Quaternion* b,
 void ToMatrixAvx512(const Quaternion* q, Matrix3* out, std::size_t n) {
   // Eight quaternions at a time, one lane each: their components taken apart,
   // the nine elements computed lane by lane, and scattered to their places.
-  // The elements are the portable formula's: every product is of a float
-  // and a float or twice a float, exact in double, and doubling commutes
-  // with rounding there, so (x y - w z) 2 rounds as (2 x) y - (2 w) z does
-  // and 1 - (y y + z z) 2 as 1 - ((2 y) y + (2 z) z).
-  const __m512d one = _mm512_set1_pd(1.0);
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    __m512d c[4];
-    QuaternionsApart(q + i, c);
-    const __m512d w = c[0], x = c[1], y = c[2], z = c[3];
-    const __m512d w2 = _mm512_add_pd(w, w), x2 = _mm512_add_pd(x, x),
-                  y2 = _mm512_add_pd(y, y), z2 = _mm512_add_pd(z, z);
-    const __m512d wx = _mm512_mul_pd(w2, x), wy = _mm512_mul_pd(w2, y),
-                  wz = _mm512_mul_pd(w2, z);
-    const __m512d e[9] = {
-        _mm512_sub_pd(one, _mm512_fmadd_pd(y2, y, _mm512_mul_pd(z2, z))),
-        _mm512_fmsub_pd(x2, y, wz),
-        _mm512_fmadd_pd(x2, z, wy),
-        _mm512_fmadd_pd(x2, y, wz),
-        _mm512_sub_pd(one, _mm512_fmadd_pd(x2, x, _mm512_mul_pd(z2, z))),
-        _mm512_fmsub_pd(y2, z, wx),
-        _mm512_fmsub_pd(x2, z, wy),
-        _mm512_fmadd_pd(y2, z, wx),
-        _mm512_sub_pd(one, _mm512_fmadd_pd(x2, x, _mm512_mul_pd(y2, y)))};
-    MatricesTogether(e, out + i);
-  }
-  for (; i < n; ++i) out[i] = MatrixOf<Plain>(q[i]);
+  RotationMatrices<8>(
+      q, out, n,
+      [](const Quaternion* item, __m512d(&c)[4]) { QuaternionsApart(item, c); },
+      [](const __m512d(&e)[9], Matrix3* m) { MatricesTogether(e, m); });
 }
 
 }  // namespace geometry::detail

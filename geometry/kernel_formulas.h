@@ -76,6 +76,97 @@ GEOMETRY_ALWAYS_INLINE inline void HamiltonLanes(const V (&p)[4],
 #endif
 }
 
+// out[i] = Dot(a[i], b[i]), `lanes` items at a time, one lane each: apart(v,
+// c) takes `lanes` vectors at v apart into their widened components,
+// store(f, d) rounds the lanes of d and stores them at f; the rest one at a
+// time.
+template <int lanes, typename Apart, typename Store>
+GEOMETRY_ALWAYS_INLINE inline void DotProducts(const Vector3* a,
+                                               const Vector3* b, float* out,
+                                               std::size_t n, Apart apart,
+                                               Store store) {
+  using V = typename LaneOps<lanes>::V;
+  std::size_t i = 0;
+  for (; i + lanes <= n; i += lanes) {
+    V p[3], q[3];
+    apart(a + i, p);
+    apart(b + i, q);
+    store(out + i, SumOfProducts(p, q));
+  }
+  for (; i < n; ++i) out[i] = DotOf<Plain>(a[i], b[i]);
+}
+
+// out[i] = Cross(a[i], b[i]), `lanes` items at a time, one lane each, taken
+// apart and put together again as by DotProducts' apart and PlacedPoints'
+// together; the rest one at a time. Every item of a step is read before any
+// is written, so that out may be a or b.
+template <int lanes, typename Apart, typename Together>
+GEOMETRY_ALWAYS_INLINE inline void CrossProducts(const Vector3* a,
+                                                 const Vector3* b, Vector3* out,
+                                                 std::size_t n, Apart apart,
+                                                 Together together) {
+  using Op = LaneOps<lanes>;
+  using V = typename Op::V;
+  std::size_t i = 0;
+  for (; i + lanes <= n; i += lanes) {
+    V p[3], q[3], r[3];
+    apart(a + i, p);
+    apart(b + i, q);
+    // x = ay bz - az by, and y and z in turn: two products, one rounding
+    for (int c = 0; c < 3; ++c) {
+      const int d = (c + 1) % 3, e = (c + 2) % 3;
+      r[c] = Op::MulSub(p[d], q[e], Op::Mul(p[e], q[d]));
+    }
+    together(r, out + i);
+  }
+  for (; i < n; ++i) out[i] = CrossOf<Plain>(a[i], b[i]);
+}
+
+// The rotation matrices of quaternions, component c (w, x, y, z) of item j in
+// lane j of q[c], element k of item j's matrix in lane j of e[k]: the portable
+// formula's elements. Every product is of a float and a float or twice a
+// float, exact in double, and doubling commutes with rounding there, so
+// (x y - w z) 2 rounds as (2 x) y - (2 w) z does and 1 - (y y + z z) 2 as
+// 1 - ((2 y) y + (2 z) z).
+template <typename V>
+GEOMETRY_ALWAYS_INLINE inline void RotationLanes(const V (&q)[4], V (&e)[9]) {
+  using Op = OpsOf<V>;
+  const V one = Op::Broadcast(1.0);
+  const V w = q[0], x = q[1], y = q[2], z = q[3];
+  const V w2 = Op::Add(w, w), x2 = Op::Add(x, x), y2 = Op::Add(y, y),
+          z2 = Op::Add(z, z);
+  const V wx = Op::Mul(w2, x), wy = Op::Mul(w2, y), wz = Op::Mul(w2, z);
+  e[0] = Op::Sub(one, Op::MulAdd(y2, y, Op::Mul(z2, z)));
+  e[1] = Op::MulSub(x2, y, wz);
+  e[2] = Op::MulAdd(x2, z, wy);
+  e[3] = Op::MulAdd(x2, y, wz);
+  e[4] = Op::Sub(one, Op::MulAdd(x2, x, Op::Mul(z2, z)));
+  e[5] = Op::MulSub(y2, z, wx);
+  e[6] = Op::MulSub(x2, z, wy);
+  e[7] = Op::MulAdd(y2, z, wx);
+  e[8] = Op::Sub(one, Op::MulAdd(x2, x, Op::Mul(y2, y)));
+}
+
+// out[i] = q[i].ToMatrix(), `lanes` items at a time, one lane each: apart(p,
+// c) takes `lanes` quaternions at p apart into their widened components,
+// together(e, m) puts the elements' results together into `lanes` matrices
+// at m; the rest one at a time.
+template <int lanes, typename Apart, typename Together>
+GEOMETRY_ALWAYS_INLINE inline void RotationMatrices(const Quaternion* q,
+                                                    Matrix3* out, std::size_t n,
+                                                    Apart apart,
+                                                    Together together) {
+  using V = typename LaneOps<lanes>::V;
+  std::size_t i = 0;
+  for (; i + lanes <= n; i += lanes) {
+    V c[4], e[9];
+    apart(q + i, c);
+    RotationLanes(c, e);
+    together(e, out + i);
+  }
+  for (; i < n; ++i) out[i] = MatrixOf<Plain>(q[i]);
+}
+
 // out[i] = a[i] * b[i] from item i on, `lanes` items at a time, one lane each:
 // apart(q, c) takes `lanes` quaternions at q apart into their widened
 // components, together(r, q) puts results together again there; the rest one

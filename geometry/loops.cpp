@@ -9,8 +9,8 @@
 namespace geometry::detail {
 namespace {
 
-#if !defined(GEOMETRY_LOOPS_AVX512)
-// AVX-512 has kernels of its own for these two.
+#if !defined(GEOMETRY_LOOPS_AVX512) && !defined(GEOMETRY_LOOPS_AVX2)
+// AVX-512 and AVX2 have kernels of their own for these two.
 void DotLoop(const Vector3* a, const Vector3* b, float* out, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) out[i] = DotOf<Plain>(a[i], b[i]);
 }
@@ -39,8 +39,8 @@ void QuaternionProductLoop(const Quaternion* a, const Quaternion* b,
 }
 #endif
 
-#if !defined(GEOMETRY_LOOPS_AVX512)
-// AVX-512 has a kernel of its own for this one.
+#if !defined(GEOMETRY_LOOPS_AVX512) && !defined(GEOMETRY_LOOPS_AVX2)
+// AVX-512 and AVX2 have kernels of their own for this one.
 void ToMatrixLoop(const Quaternion* q, Matrix3* out, std::size_t n) {
   // Whole blocks, each element in its own array, then the rest one by one.
   std::size_t i = 0;
@@ -197,6 +197,9 @@ constexpr Loops kThisSet = {
 #if defined(GEOMETRY_LOOPS_AVX512)
     .dot = DotAvx512,
     .cross = CrossAvx512,
+#elif defined(GEOMETRY_LOOPS_AVX2)
+    .dot = DotAvx2,
+    .cross = CrossAvx2,
 #else
     .dot = DotLoop,
     .cross = CrossLoop,
@@ -209,10 +212,11 @@ constexpr Loops kThisSet = {
 #else
 #if defined(GEOMETRY_LOOPS_AVX2)
     .quaternion_product = QuaternionProductAvx2,
+    .to_matrix = ToMatrixAvx2,
 #else
     .quaternion_product = QuaternionProductLoop,
-#endif
     .to_matrix = ToMatrixLoop,
+#endif
 #endif
     .rotate = RotateLoop,
     .slerp = SlerpLoop,

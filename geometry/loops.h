@@ -66,6 +66,8 @@ extern const Loops kAvx2Loops;
 extern const Loops kAvx512Loops;
 
 // The hand-written AVX2 kernels of kAvx2Loops.
+void DotAvx2(const Vector3* a, const Vector3* b, float* out, std::size_t n);
+void CrossAvx2(const Vector3* a, const Vector3* b, Vector3* out, std::size_t n);
 void Matrix3ProductAvx2(const Matrix3* a, const Matrix3* b, Matrix3* out,
                         std::size_t n);
 void Matrix3TransformAvx2(const Matrix3* m, const Vector3* v, Vector3* out,
@@ -78,6 +80,7 @@ void Matrix4PlaceAvx2(const Matrix4& m, const Vector3* p, float w, Vector3* out,
                       std::size_t n);
 void QuaternionProductAvx2(const Quaternion* a, const Quaternion* b,
                            Quaternion* out, std::size_t n);
+void ToMatrixAvx2(const Quaternion* q, Matrix3* out, std::size_t n);
 
 // The hand-written AVX-512 kernels of kAvx512Loops.
 void DotAvx512(const Vector3* a, const Vector3* b, float* out, std::size_t n);

@@ -4,6 +4,7 @@
 // loops too, which otherwise run only on CPUs without AVX-512 (and in the
 // determinism matrix under an emulated one). The sets are internal to the
 // library, so this program links the static library only.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -123,6 +124,32 @@ TEST(LoopSets, VectorsAndQuaternionsMatchTheSingleOperations) {
       kQuaternionProduct,
       [](const Loops& l, auto... args) { l.quaternion_product(args...); },
       [](const Quaternion& a, const Quaternion& b) { return a * b; });
+}
+
+TEST(LoopSets, LoopsOfOneArrayMatchTheSingleOperations) {
+  // Each takes its first array only; the second, drawn or from the
+  // witnesses' rows, is not used. The rotation matrices' sums have two terms
+  // and no other grouping: the quaternion product's witnesses stand in.
+  using namespace grouping_witnesses;
+  ExpectEachSet<Quaternion, Quaternion, Matrix3>(
+      kQuaternionProduct,
+      [](const Loops& l, const Quaternion* q, auto, Matrix3* out,
+         std::size_t n) { l.to_matrix(q, out, n); },
+      [](const Quaternion& q, const Quaternion&) { return q.ToMatrix(); });
+  ExpectEachSet<Vector3, float, float>(
+      kSquaredLength,
+      [](const Loops& l, const Vector3* v, auto, float* out, std::size_t n) {
+        l.length(v, out, n);
+      },
+      [](const Vector3& v, float) { return v.Length(); });
+  // Normalize works in place: on a copy of the first array in out.
+  ExpectEachSet<Vector3, float, Vector3>(
+      kSquaredLength,
+      [](const Loops& l, const Vector3* v, auto, Vector3* out, std::size_t n) {
+        if (out != v) std::copy(v, v + n, out);
+        l.normalize(out, n);
+      },
+      [](Vector3 v, float) { return v.Normalize(); });
 }
 
 TEST(LoopSets, OneMatrixAppliedToManyPointsMatchesTheSingleOperations) {
