@@ -2,14 +2,20 @@
 // the matrix products, one group of a product per vector, and the dot and
 // cross products, the quaternion product, the rotation matrices and the
 // points, four items taken apart into one vector per component, one item per
-// lane, and put together again. Each lane
-// is still its own element's sum in the formula's order; every product is of
-// two floats, exact in double, so a multiply-add of one with the running sum
-// rounds exactly as the addition would. The factors that each group's sum
-// takes one at a time are widened four at a time, stored and loaded again
-// spread over the four lanes (a load, where spreading them in registers
-// takes a shuffle across the halves of the vector each). Built with AVX2's
-// flags, and chosen only where the CPU runs them.
+// lane, and put together again. Each lane is still its own element's sum in
+// the formula's order; every product is of two floats, exact in double, so a
+// multiply-add of one with the running sum rounds exactly as the addition
+// would. The factors that each group's sum takes one at a time are spread
+// over the four lanes, some in registers (a shuffle across the halves of the
+// vector each), the others widened four at a time, stored and loaded again
+// spread (a load each). As many are spread in registers as keep the one port
+// of Intel's AVX2 cores for such shuffles, which also takes a part of the
+// conversions from registers, no busier than their two ports for the
+// multiply-adds and conversions, by the count of each kernel's instructions
+// on each port: all four factors of the matrix-vector product, two of each
+// group of the 4x4 product, one of the 3x3 product's, none of the 3x3
+// matrix-vector product's. Built with AVX2's flags, and chosen only where the
+// CPU runs them.
 #include <immintrin.h>
 
 #include "geometry/kernel_formulas.h"
@@ -43,11 +49,18 @@ GEOMETRY_ALWAYS_INLINE inline void Groups(const float* m, __m256d (&group)[4]) {
     group[k] = _mm256_cvtps_pd(_mm_loadu_ps(m + 4 * k));
 }
 
-// Elements 0 to n - 1 of the widened floats at p, each in all four lanes.
+// Elements first to n - 1 of the widened floats at p, each in all four lanes
+// of factor[k]: loaded spread.
 template <int n>
-GEOMETRY_ALWAYS_INLINE inline void Spread(const double* p,
-                                          __m256d (&factor)[n]) {
-  for (int k = 0; k < n; ++k) factor[k] = _mm256_broadcast_sd(p + k);
+GEOMETRY_ALWAYS_INLINE inline void Spread(const double* p, __m256d (&factor)[n],
+                                          int first = 0) {
+  for (int k = first; k < n; ++k) factor[k] = _mm256_broadcast_sd(p + k);
+}
+
+// Lane k of v in all four lanes: spread in registers.
+template <int k>
+GEOMETRY_ALWAYS_INLINE inline __m256d Lane(__m256d v) {
+  return _mm256_permute4x64_pd(v, k * 0x55);
 }
 
 // The three groups of a 3x3 matrix, widened into lanes 0 to 2 (lane 3 holds
@@ -191,10 +204,11 @@ void Matrix4ProductAvx2(const Matrix4* a, const Matrix4* b, Matrix4* out,
     Groups(a[item].m, left);
     alignas(32) double wide[16];
     for (int i = 0; i < 4; ++i) _mm256_store_pd(wide + 4 * i, left[i]);
-    // Group i of the product: a[4i + k] times group k of b, over k.
+    // Group i of the product: a[4i + k] times group k of b, over k; the
+    // first two factors spread in registers, the others loaded spread.
     for (int i = 0; i < 4; ++i) {
-      __m256d factor[4];
-      Spread(wide + 4 * i, factor);
+      __m256d factor[4] = {Lane<0>(left[i]), Lane<1>(left[i])};
+      Spread(wide + 4 * i, factor, 2);
       _mm_storeu_ps(out[item].m + 4 * i,
                     _mm256_cvtpd_ps(SumOfProducts(factor, group)));
     }
@@ -210,16 +224,22 @@ void Matrix3ProductAvx2(const Matrix3* a, const Matrix3* b, Matrix3* out,
     Groups3(b[item].m, group);
     const float* x = a[item].m;
     alignas(32) double wide[12];
-    _mm256_store_pd(wide, _mm256_cvtps_pd(_mm_loadu_ps(x)));
-    _mm256_store_pd(wide + 4, _mm256_cvtps_pd(_mm_loadu_ps(x + 4)));
+    const __m256d left[2] = {_mm256_cvtps_pd(_mm_loadu_ps(x)),
+                             _mm256_cvtps_pd(_mm_loadu_ps(x + 4))};
+    _mm256_store_pd(wide, left[0]);
+    _mm256_store_pd(wide + 4, left[1]);
     wide[8] = Wide(x[8]);
-    // Group i of the product: a[3i + k] times group k of b, over k; each
-    // group stored as four floats over the start of the next, which is
-    // stored after it, and the last as two and one.
+    // Group i of the product: a[3i + k] times group k of b, over k, the
+    // first factor (elements 0, 3 and 6: lanes 0 and 3 of the first half
+    // and lane 2 of the second) spread in registers, the others loaded
+    // spread; each group stored as four floats over the start of the next,
+    // which is stored after it, and the last as two and one.
+    const __m256d first[3] = {Lane<0>(left[0]), Lane<3>(left[0]),
+                              Lane<2>(left[1])};
     __m128 row[3];
     for (int i = 0; i < 3; ++i) {
-      __m256d factor[3];
-      Spread(wide + 3 * i, factor);
+      __m256d factor[3] = {first[i]};
+      Spread(wide + 3 * i, factor, 1);
       row[i] = _mm256_cvtpd_ps(SumOfProducts(factor, group));
     }
     float* r = out[item].m;
@@ -258,10 +278,10 @@ void Matrix4TransformAvx2(const Matrix4* m, const Vector4* v, Vector4* out,
   for (std::size_t item = 0; item < n; ++item) {
     __m256d group[4];
     Groups(m[item].m, group);
-    alignas(32) double wide[4];
-    _mm256_store_pd(wide, _mm256_cvtps_pd(_mm_loadu_ps(&v[item].x)));
-    __m256d factor[4];
-    Spread(wide, factor);
+    // The vector's four floats, widened and spread in registers.
+    const __m256d wide = _mm256_cvtps_pd(_mm_loadu_ps(&v[item].x));
+    const __m256d factor[4] = {Lane<0>(wide), Lane<1>(wide), Lane<2>(wide),
+                               Lane<3>(wide)};
     _mm_storeu_ps(&out[item].x, _mm256_cvtpd_ps(SumOfProducts(factor, group)));
   }
 }
