@@ -13,9 +13,9 @@
 // conversions from registers, no busier than their two ports for the
 // multiply-adds and conversions, by the count of each kernel's instructions
 // on each port: all four factors of the matrix-vector product, two of each
-// group of the 4x4 product, one of the 3x3 product's, none of the 3x3
-// matrix-vector product's. Built with AVX2's flags, and chosen only where the
-// CPU runs them.
+// group of the 4x4 product, one of each group of the 3x3 product, none of
+// the 3x3 matrix-vector product's. Built with AVX2's flags, and chosen only
+// where the CPU runs them.
 #include <immintrin.h>
 
 #include "geometry/kernel_formulas.h"
