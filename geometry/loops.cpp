@@ -4,10 +4,23 @@
 // as the single operation, on the Plain policy.
 #include "geometry/loops.h"
 
+#include <type_traits>
+
 #include "geometry/trigonometry.h"
 
 namespace geometry::detail {
 namespace {
+
+// The baseline loops on x86 with SSE2 arithmetic (GCC and clang), where the
+// single operations compute two lanes at a time in SSE2 registers: for the
+// products of 4x4 and 3x3 matrices, the 4x4 matrix-vector products,
+// normalisation, Rotate and Slerp, whose portable loops the compiler made
+// slower than that, the loop applies the single operation item by item (the
+// same formula, so the same bits).
+#if !defined(GEOMETRY_LOOPS_AVX512) && !defined(GEOMETRY_LOOPS_AVX2) && \
+    defined(__GNUC__) && defined(__SSE2_MATH__)
+#define GEOMETRY_BASELINE_BY_ITEM 1
+#endif
 
 #if !defined(GEOMETRY_LOOPS_AVX512) && !defined(GEOMETRY_LOOPS_AVX2)
 // AVX-512 and AVX2 have kernels of their own for these two.
@@ -27,8 +40,12 @@ void LengthLoop(const Vector3* v, float* out, std::size_t n) {
 }
 
 void NormalizeLoop(Vector3* v, std::size_t n) {
+#if defined(GEOMETRY_BASELINE_BY_ITEM)
+  for (std::size_t i = 0; i < n; ++i) v[i].Normalize();
+#else
   for (std::size_t i = 0; i < n; ++i)
     ScaleToApproximateUnit<Plain>(v[i].x, v[i].y, v[i].z);
+#endif
 }
 
 #if !defined(GEOMETRY_LOOPS_AVX512) && !defined(GEOMETRY_LOOPS_AVX2)
@@ -62,6 +79,12 @@ void ToMatrixLoop(const Quaternion* q, Matrix3* out, std::size_t n) {
 
 void RotateLoop(const float* angle, const Vector3* axis, const Vector3* v,
                 Vector3* out, std::size_t n) {
+#if defined(GEOMETRY_BASELINE_BY_ITEM)
+  for (std::size_t i = 0; i < n; ++i) {
+    Quaternion q;
+    out[i] = q.Rotate(angle[i], axis[i].x, axis[i].y, axis[i].z, v[i]);
+  }
+#else
   for (std::size_t i = 0; i < n; i += kBlock) {
     const std::size_t m = BlockSize(i, n);
     float h[kBlock], c[kBlock], s[kBlock];
@@ -74,10 +97,14 @@ void RotateLoop(const float* angle, const Vector3* axis, const Vector3* v,
       out[i + j] = Turned<Plain>(c[j], s[j], a.x, a.y, a.z, v[i + j], q);
     }
   }
+#endif
 }
 
 void SlerpLoop(const Quaternion* from, const Quaternion* to, const float* t,
                Quaternion* out, std::size_t n) {
+#if defined(GEOMETRY_BASELINE_BY_ITEM)
+  for (std::size_t i = 0; i < n; ++i) Slerp(from[i], to[i], t[i], out[i]);
+#else
   for (std::size_t i = 0; i < n; i += kBlock) {
     const std::size_t m = BlockSize(i, n);
     float d[kBlock], theta[kBlock], at_t[kBlock], at_rest[kBlock];
@@ -109,6 +136,7 @@ void SlerpLoop(const Quaternion* from, const Quaternion* to, const float* t,
       }
     }
   }
+#endif
 }
 
 #if !defined(GEOMETRY_LOOPS_AVX512) && !defined(GEOMETRY_LOOPS_AVX2)
@@ -117,16 +145,27 @@ void SlerpLoop(const Quaternion* from, const Quaternion* to, const float* t,
 // out[i] = a[i] * b[i] by the product formula of the matrix type M.
 template <typename M, void (*product)(const float*, const float*, float*)>
 void ProductLoop(const M* a, const M* b, M* out, std::size_t n) {
+#if defined(GEOMETRY_BASELINE_BY_ITEM)
+  for (std::size_t i = 0; i < n; ++i) out[i] = a[i] * b[i];
+#else
   for (std::size_t i = 0; i < n; ++i) {
     M r;
     product(a[i].m, b[i].m, r.m);
     out[i] = r;
   }
+#endif
 }
 
 // out[i] = m[i] * v[i].
 template <typename M, typename V>
 void TransformLoop(const M* m, const V* v, V* out, std::size_t n) {
+#if defined(GEOMETRY_BASELINE_BY_ITEM)
+  if constexpr (std::is_same_v<M, Matrix4>) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = m[i] * v[i];
+    return;
+  }
+#endif
+  // (The 3x3 form's portable loop is the faster.)
   for (std::size_t i = 0; i < n; ++i) out[i] = TransformOf<Plain>(m[i], v[i]);
 }
 #endif
@@ -136,7 +175,11 @@ void TransformLoop(const M* m, const V* v, V* out, std::size_t n) {
 void ApplyLoop(const Matrix4& m, const Vector4* v, Vector4* out,
                std::size_t n) {
   const Matrix4 a = m;
+#if defined(GEOMETRY_BASELINE_BY_ITEM)
+  for (std::size_t i = 0; i < n; ++i) out[i] = a * v[i];
+#else
   for (std::size_t i = 0; i < n; ++i) out[i] = TransformOf<Plain>(a, v[i]);
+#endif
 }
 
 #if !defined(GEOMETRY_LOOPS_AVX512) && !defined(GEOMETRY_LOOPS_AVX2)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -150,6 +151,85 @@ TEST(LoopSets, LoopsOfOneArrayMatchTheSingleOperations) {
         l.normalize(out, n);
       },
       [](Vector3 v, float) { return v.Normalize(); });
+}
+
+// Rotate's angles, axes and vectors, and Slerp's ends and parameters: drawn
+// (the parameters inside (0, 1) most often, and some ends equal, the blend),
+// or from the rows of the witnesses.
+struct ThreeArrays {
+  std::vector<float> angle;
+  std::vector<Vector3> axis, v;
+  std::vector<Quaternion> from, to;
+  std::vector<float> t;
+};
+
+ThreeArrays Drawn(Floats& f, std::size_t n) {
+  ThreeArrays x{Draw<float>(f, n),      Draw<Vector3>(f, n),
+                Draw<Vector3>(f, n),    Draw<Quaternion>(f, n),
+                Draw<Quaternion>(f, n), Draw<float>(f, n)};
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i % 3 != 0) x.t[i] = std::ldexp(static_cast<float>(i % 17), -4) / 1.1f;
+    if (i % 5 == 1) x.to[i] = x.from[i];
+  }
+  return x;
+}
+
+ThreeArrays FromWitnesses() {
+  ThreeArrays x;
+  for (const auto& row : grouping_witnesses::kRotate) {
+    x.angle.push_back(std::bit_cast<float>(row[0]));
+    x.axis.push_back(FromBits<Vector3>(row + 1));
+    x.v.push_back(FromBits<Vector3>(row + 4));
+  }
+  for (const auto& row : grouping_witnesses::kSlerp) {
+    x.from.push_back(FromBits<Quaternion>(row));
+    x.to.push_back(FromBits<Quaternion>(row + 4));
+    x.t.push_back(std::bit_cast<float>(row[8]));
+  }
+  return x;
+}
+
+// Each set's rotate and slerp against the single operations, then writing
+// over their vectors and their first ends.
+void ExpectSameRotationsAndInterpolations(const ThreeArrays& x) {
+  for (const auto& set : geometry::detail::LoopSetsThisCpuRuns()) {
+    SCOPED_TRACE(set.name);
+    const std::size_t n = x.angle.size(), m = x.t.size();
+    std::vector<Vector3> turned(n);
+    std::vector<Quaternion> blended(m);
+    set.loops->rotate(x.angle.data(), x.axis.data(), x.v.data(), turned.data(),
+                      n);
+    set.loops->slerp(x.from.data(), x.to.data(), x.t.data(), blended.data(), m);
+    for (std::size_t i = 0; i < n; ++i) {
+      Quaternion q;
+      EXPECT_SAME(turned[i], q.Rotate(x.angle[i], x.axis[i].x, x.axis[i].y,
+                                      x.axis[i].z, x.v[i]));
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+      Quaternion expected;
+      geometry::Slerp(x.from[i], x.to[i], x.t[i], expected);
+      EXPECT_SAME(blended[i], expected);
+    }
+    std::vector<Vector3> v = x.v;
+    std::vector<Quaternion> from = x.from;
+    set.loops->rotate(x.angle.data(), x.axis.data(), v.data(), v.data(), n);
+    set.loops->slerp(from.data(), x.to.data(), x.t.data(), from.data(), m);
+    for (std::size_t i = 0; i < n; ++i) EXPECT_SAME(v[i], turned[i]);
+    for (std::size_t i = 0; i < m; ++i) EXPECT_SAME(from[i], blended[i]);
+  }
+}
+
+TEST(LoopSets, RotationsAndInterpolationsMatchTheSingleOperations) {
+  for (const bool zeros : {false, true}) {
+    Floats f(zeros);
+    for (const std::size_t n : kCounts) {
+      SCOPED_TRACE(testing::Message()
+                   << n << (zeros ? " items of zeros" : " items"));
+      ExpectSameRotationsAndInterpolations(Drawn(f, n));
+    }
+  }
+  SCOPED_TRACE("the grouping witnesses");
+  ExpectSameRotationsAndInterpolations(FromWitnesses());
 }
 
 TEST(LoopSets, OneMatrixAppliedToManyPointsMatchesTheSingleOperations) {
