@@ -594,83 +594,85 @@ GEOMETRY_BATCH_BENCH(
     benchmark::DoNotOptimize(geometry::Slerp(a, b, t, out)));
 
 #if defined(GEOMETRY_BENCH_LOOP_SETS)
-// The arrays over the AVX2 loops, which a CPU without AVX-512 runs: called
-// directly, on the inputs of <Op>/geometry, where this CPU runs them.
-// Names: <Op>/geometry_avx2.
-bool RunsAvx2Loops() {
+// The arrays over the AVX2 loops, which a CPU without AVX-512 runs, and over
+// the baseline loops, which a CPU without AVX2 runs: called directly, on the
+// inputs of <Op>/geometry, where this CPU runs them. Names:
+// <Op>/geometry_avx2, <Op>/geometry_baseline.
+struct BenchmarkedSet {
+  const char* suffix;
+  const geometry::detail::Loops* loops;
+};
+constexpr BenchmarkedSet kBenchmarkedSets[] = {
+    {"geometry_avx2", &geometry::detail::kAvx2Loops},
+    {"geometry_baseline", &geometry::detail::kBaselineLoops}};
+
+bool Runs(const geometry::detail::Loops* loops) {
   for (const auto& set : geometry::detail::LoopSetsThisCpuRuns())
-    if (set.loops == &geometry::detail::kAvx2Loops) return true;
+    if (set.loops == loops) return true;
   return false;
 }
 
-// out = loop(a, b) over the AVX2 set, a[i] = a_of(i) and b[i] = b_of(i).
+// out = loop(*set, a, b, c..., out) for each benchmarked set, on the arrays
+// given (each of kItems items).
+template <typename Out, typename Loop, typename... In>
+void RegisterSets(const char* op, Loop loop, std::vector<In>... in) {
+  for (const BenchmarkedSet& set : kBenchmarkedSets) {
+    const std::string name = std::string(op) + "/" + set.suffix;
+    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+      if (!Runs(set.loops)) {
+        state.SkipWithError("this CPU does not run these loops");
+        return;
+      }
+      std::vector<Out> out(kItems);
+      Escape(in..., out);
+      for (auto _ : state) {
+        loop(*set.loops, in.data()..., out.data());
+        benchmark::ClobberMemory();
+      }
+      state.SetItemsProcessed(state.iterations() * kItems);
+      benchmark::DoNotOptimize(out.data());
+    });
+  }
+}
+
+// The same for a loop of two arrays, a[i] = a_of(i) and b[i] = b_of(i).
 template <typename Out, typename AOf, typename BOf, typename Loop>
-void RegisterAvx2(const char* op, AOf a_of, BOf b_of, Loop loop) {
-  const std::string name = std::string(op) + "/geometry_avx2";
-  benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
-    if (!RunsAvx2Loops()) {
-      state.SkipWithError("this CPU does not run the AVX2 loops");
-      return;
-    }
-    auto a = Make<decltype(a_of(0))>(a_of);
-    auto b = Make<decltype(b_of(0))>(b_of);
-    std::vector<Out> out(kItems);
-    Escape(a, b, out);
-    for (auto _ : state) {
-      loop(geometry::detail::kAvx2Loops, a.data(), b.data(), out.data());
-      benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kItems);
-    benchmark::DoNotOptimize(out.data());
-  });
+void RegisterOf2(const char* op, AOf a_of, BOf b_of, Loop loop) {
+  RegisterSets<Out>(op, loop, Make<decltype(a_of(0))>(a_of),
+                    Make<decltype(b_of(0))>(b_of));
 }
 
-// out = loop(a, b, c) over the AVX2 set, on the arrays a, b and c.
+// The same for a loop of three arrays.
 template <typename Out, typename A, typename B, typename C, typename Loop>
-void RegisterAvx2Of3(const char* op, std::vector<A> a, std::vector<B> b,
-                     std::vector<C> c, Loop loop) {
-  const std::string name = std::string(op) + "/geometry_avx2";
-  benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
-    if (!RunsAvx2Loops()) {
-      state.SkipWithError("this CPU does not run the AVX2 loops");
-      return;
-    }
-    std::vector<Out> out(kItems);
-    Escape(a, b, c, out);
-    for (auto _ : state) {
-      loop(geometry::detail::kAvx2Loops, a.data(), b.data(), c.data(),
-           out.data());
-      benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kItems);
-    benchmark::DoNotOptimize(out.data());
-  });
+void RegisterOf3(const char* op, std::vector<A> a, std::vector<B> b,
+                 std::vector<C> c, Loop loop) {
+  RegisterSets<Out>(op, loop, std::move(a), std::move(b), std::move(c));
 }
 
-const bool kAvx2Registered = [] {
+const bool kSetsRegistered = [] {
   using geometry::detail::Loops;
-  RegisterAvx2<geometry::Matrix4>(
+  RegisterOf2<geometry::Matrix4>(
       "M4xM4", [](int i) { return In().M4(i); },
       [](int i) { return In().M4(i, 5); },
       [](const Loops& l, auto... x) { l.matrix4_product(x..., kItems); });
-  RegisterAvx2<geometry::Vector4>(
+  RegisterOf2<geometry::Vector4>(
       "M4xV4", [](int i) { return In().M4(i); },
       [](int i) { return In().V4(i); },
       [](const Loops& l, auto... x) { l.matrix4_transform(x..., kItems); });
-  RegisterAvx2<geometry::Matrix3>(
+  RegisterOf2<geometry::Matrix3>(
       "M3xM3", [](int i) { return In().M3(i); },
       [](int i) { return In().M3(i, 5); },
       [](const Loops& l, auto... x) { l.matrix3_product(x..., kItems); });
-  RegisterAvx2<geometry::Vector3>(
+  RegisterOf2<geometry::Vector3>(
       "M3xV3", [](int i) { return In().M3(i); },
       [](int i) { return In().V3(i); },
       [](const Loops& l, auto... x) { l.matrix3_transform(x..., kItems); });
-  RegisterAvx2<geometry::Quaternion>(
+  RegisterOf2<geometry::Quaternion>(
       "QxQ", [](int i) { return In().Q(i); },
       [](int i) { return In().Q(i, 4); },
       [](const Loops& l, auto... x) { l.quaternion_product(x..., kItems); });
   // The points take one matrix, In().M4(0): the first array is unused.
-  RegisterAvx2<geometry::Vector3>(
+  RegisterOf2<geometry::Vector3>(
       "TransformPoints", [](int i) { return In().V3(i); },
       [](int i) { return In().V3(i); },
       [](const Loops& l, auto, const geometry::Vector3* p,
@@ -678,24 +680,24 @@ const bool kAvx2Registered = [] {
         static const geometry::Matrix4 m = In().M4(0);
         l.matrix4_place(m, p, 1.0f, out, kItems);
       });
-  RegisterAvx2<float>(
+  RegisterOf2<float>(
       "Dot3", [](int i) { return In().V3(i); },
       [](int i) { return In().V3(i, 3); },
       [](const Loops& l, auto... x) { l.dot(x..., kItems); });
-  RegisterAvx2<geometry::Vector3>(
+  RegisterOf2<geometry::Vector3>(
       "Cross", [](int i) { return In().V3(i); },
       [](int i) { return In().V3(i, 3); },
       [](const Loops& l, auto... x) { l.cross(x..., kItems); });
   // The one-array loops take the first array; the second is unused, and the
   // in-place ones work on a copy made in each iteration, as their
   // <Op>/geometry do.
-  RegisterAvx2<float>(
+  RegisterOf2<float>(
       "Length3", [](int i) { return In().V3(i); },
       [](int i) { return In().V3(i); },
       [](const Loops& l, const geometry::Vector3* v, auto, float* out) {
         l.length(v, out, kItems);
       });
-  RegisterAvx2<geometry::Vector3>(
+  RegisterOf2<geometry::Vector3>(
       "Normalize3", [](int i) { return In().V3(i); },
       [](int i) { return In().V3(i); },
       [](const Loops& l, const geometry::Vector3* v, auto,
@@ -703,12 +705,12 @@ const bool kAvx2Registered = [] {
         std::copy(v, v + kItems, out);
         l.normalize(out, kItems);
       });
-  RegisterAvx2<geometry::Matrix3>(
+  RegisterOf2<geometry::Matrix3>(
       "QuatToMatrix", [](int i) { return In().Q(i); },
       [](int i) { return In().Q(i); },
       [](const Loops& l, const geometry::Quaternion* q, auto,
          geometry::Matrix3* out) { l.to_matrix(q, out, kItems); });
-  RegisterAvx2<geometry::Matrix3>(
+  RegisterOf2<geometry::Matrix3>(
       "Orthonormalize3", [](int i) { return In().M3(i); },
       [](int i) { return In().M3(i); },
       [](const Loops& l, const geometry::Matrix3* m, auto,
@@ -717,12 +719,12 @@ const bool kAvx2Registered = [] {
         l.orthonormalize(out, kItems);
       });
   // On the inputs of QuatRotate/geometry and Slerp/geometry.
-  RegisterAvx2Of3<geometry::Vector3>(
+  RegisterOf3<geometry::Vector3>(
       "QuatRotate", Angles(),
       Make<geometry::Vector3>([](int i) { return In().V3(i, 3).Normalize(); }),
       Make<geometry::Vector3>([](int i) { return In().V3(i); }),
       [](const Loops& l, auto... x) { l.rotate(x..., kItems); });
-  RegisterAvx2Of3<geometry::Quaternion>(
+  RegisterOf3<geometry::Quaternion>(
       "Slerp", Make<geometry::Quaternion>([](int i) { return In().Q(i); }),
       Make<geometry::Quaternion>([](int i) { return In().Q(i, 4); }),
       Parameters(), [](const Loops& l, auto... x) { l.slerp(x..., kItems); });

@@ -13,7 +13,7 @@ namespace {
 
 // The baseline loops on x86 with SSE2 arithmetic (GCC and clang), where the
 // single operations compute two lanes at a time in SSE2 registers: for the
-// products of 4x4 and 3x3 matrices, the 4x4 matrix-vector products,
+// products of 4x4 and 3x3 matrices, the 4x4 matrix-vector products, lengths,
 // normalisation, Rotate and Slerp, whose portable loops the compiler made
 // slower than that, the loop applies the single operation item by item (the
 // same formula, so the same bits).
@@ -35,8 +35,12 @@ void CrossLoop(const Vector3* a, const Vector3* b, Vector3* out,
 #endif
 
 void LengthLoop(const Vector3* v, float* out, std::size_t n) {
+#if defined(GEOMETRY_BASELINE_BY_ITEM)
+  for (std::size_t i = 0; i < n; ++i) out[i] = v[i].Length();
+#else
   for (std::size_t i = 0; i < n; ++i)
     out[i] = ApproximateLength<Plain>(v[i].x, v[i].y, v[i].z);
+#endif
 }
 
 void NormalizeLoop(Vector3* v, std::size_t n) {

@@ -72,15 +72,18 @@ def cells_of(measured):
             c[peer] = t[(False, peer)]
         if (True, peer) in t:
             c[peer + " chain"] = t[(True, peer)]
-    # Where the benchmark calls the AVX2 loops directly (<Op>/geometry_avx2):
-    # the arrays as a CPU without AVX-512 runs them.
-    if (False, "geometry_avx2") in t:
-        c["arrays avx2"] = t[(False, "geometry_avx2")]
+    # Where the benchmark calls the AVX2 or the baseline loops directly
+    # (<Op>/geometry_avx2, <Op>/geometry_baseline): the arrays as a CPU
+    # without AVX-512, or without AVX2, runs them.
+    for loops in ("avx2", "baseline"):
+        if (False, "geometry_" + loops) in t:
+            c["arrays " + loops] = t[(False, "geometry_" + loops)]
     found = [c[p] for p in peers if p in c]
     if "arrays" in c and found:
         c["arrays/fastest"] = c["arrays"] / min(found)
-    if "arrays avx2" in c and found:
-        c["avx2/fastest"] = c["arrays avx2"] / min(found)
+    for loops in ("avx2", "baseline"):
+        if "arrays " + loops in c and found:
+            c[loops + "/fastest"] = c["arrays " + loops] / min(found)
     if "single" in c and "glm" in c:
         c["single/GLM"] = c["single"] / c["glm"]
     if "chain" in c and "glm chain" in c:
@@ -89,10 +92,12 @@ def cells_of(measured):
 
 
 columns = [("arrays", "arrays"), ("arrays, AVX2 loops", "arrays avx2"),
+           ("arrays, baseline loops", "arrays baseline"),
            ("one at a time", "single"), ("chain", "chain"), ("GLM", "glm"),
            ("GLM chain", "glm chain"), ("Eigen", "eigen"), ("cglm", "cglm"),
            ("arrays / fastest peer", "arrays/fastest"),
            ("AVX2 loops / fastest peer", "avx2/fastest"),
+           ("baseline loops / fastest peer", "baseline/fastest"),
            ("one at a time / GLM", "single/GLM"),
            ("chain / GLM chain", "chain/GLM")]
 
