@@ -642,13 +642,6 @@ void RegisterOf2(const char* op, AOf a_of, BOf b_of, Loop loop) {
                     Make<decltype(b_of(0))>(b_of));
 }
 
-// The same for a loop of three arrays.
-template <typename Out, typename A, typename B, typename C, typename Loop>
-void RegisterOf3(const char* op, std::vector<A> a, std::vector<B> b,
-                 std::vector<C> c, Loop loop) {
-  RegisterSets<Out>(op, loop, std::move(a), std::move(b), std::move(c));
-}
-
 const bool kSetsRegistered = [] {
   using geometry::detail::Loops;
   RegisterOf2<geometry::Matrix4>(
@@ -719,15 +712,16 @@ const bool kSetsRegistered = [] {
         l.orthonormalize(out, kItems);
       });
   // On the inputs of QuatRotate/geometry and Slerp/geometry.
-  RegisterOf3<geometry::Vector3>(
-      "QuatRotate", Angles(),
+  RegisterSets<geometry::Vector3>(
+      "QuatRotate", [](const Loops& l, auto... x) { l.rotate(x..., kItems); },
+      Angles(),
       Make<geometry::Vector3>([](int i) { return In().V3(i, 3).Normalize(); }),
-      Make<geometry::Vector3>([](int i) { return In().V3(i); }),
-      [](const Loops& l, auto... x) { l.rotate(x..., kItems); });
-  RegisterOf3<geometry::Quaternion>(
-      "Slerp", Make<geometry::Quaternion>([](int i) { return In().Q(i); }),
+      Make<geometry::Vector3>([](int i) { return In().V3(i); }));
+  RegisterSets<geometry::Quaternion>(
+      "Slerp", [](const Loops& l, auto... x) { l.slerp(x..., kItems); },
+      Make<geometry::Quaternion>([](int i) { return In().Q(i); }),
       Make<geometry::Quaternion>([](int i) { return In().Q(i, 4); }),
-      Parameters(), [](const Loops& l, auto... x) { l.slerp(x..., kItems); });
+      Parameters());
   return true;
 }();
 #endif

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -134,14 +133,8 @@ TEST(Arrays, RotationsAndInterpolationsMatchTheSingleOperations) {
       const std::vector<Quaternion> from = Draw<Quaternion>(f, n + 1);
       std::vector<Quaternion> to = Draw<Quaternion>(f, n + 2);
       std::vector<float> angles = Draw<float>(f, n);
-      // Parameters of every kind, inside (0, 1) most often, and some
-      // quaternions equal to their partner (the blend).
       std::vector<float> t = Draw<float>(f, n);
-      for (std::size_t i = 0; i < n; ++i) {
-        if (i % 3 != 0)
-          t[i] = std::ldexp(static_cast<float>(i % 17), -4) / 1.1f;
-        if (i % 5 == 1) to[i] = from[i];
-      }
+      geometry_test::ShapeForSlerp(t, from, to);
       std::vector<Vector3> turned(n + 1, Untouched<Vector3>());
       std::vector<Quaternion> blended(n + 1, Untouched<Quaternion>());
       EXPECT_EQ(geometry::Rotate(angles, axes, vectors, turned), n);

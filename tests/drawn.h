@@ -6,10 +6,12 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "geometry/quaternion.h"
 #include "tests/bits.h"
 #include "tools/splitmix64.h"
 
@@ -64,6 +66,18 @@ std::vector<T> Draw(Floats& f, std::size_t n) {
     v.push_back(std::bit_cast<T>(c));
   }
   return v;
+}
+
+// Slerp's drawn parameters and ends reshaped: the parameters inside (0, 1)
+// most often, and some ends equal to their partners (the blend), for the
+// items of t.
+inline void ShapeForSlerp(std::vector<float>& t,
+                          const std::vector<geometry::Quaternion>& from,
+                          std::vector<geometry::Quaternion>& to) {
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (i % 3 != 0) t[i] = std::ldexp(static_cast<float>(i % 17), -4) / 1.1f;
+    if (i % 5 == 1) to[i] = from[i];
+  }
 }
 
 }  // namespace geometry_test

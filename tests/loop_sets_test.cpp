@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -167,10 +166,7 @@ ThreeArrays Drawn(Floats& f, std::size_t n) {
   ThreeArrays x{Draw<float>(f, n),      Draw<Vector3>(f, n),
                 Draw<Vector3>(f, n),    Draw<Quaternion>(f, n),
                 Draw<Quaternion>(f, n), Draw<float>(f, n)};
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i % 3 != 0) x.t[i] = std::ldexp(static_cast<float>(i % 17), -4) / 1.1f;
-    if (i % 5 == 1) x.to[i] = x.from[i];
-  }
+  geometry_test::ShapeForSlerp(x.t, x.from, x.to);
   return x;
 }
 
