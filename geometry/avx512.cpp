@@ -381,18 +381,12 @@ void Matrix3ProductAvx512(const Matrix3* a, const Matrix3* b, Matrix3* out,
 
 void Matrix3TransformAvx512(const Matrix3* m, const Vector3* v, Vector3* out,
                             std::size_t n) {
-  std::size_t i = 0;
-  // Eight at a time, one lane each: component c sums v.k * m[3k + c].
-  for (; i + 8 <= n; i += 8) {
-    __m512d e[9], component[3], r[3];
-    MatricesApart(m + i, e);
-    VectorsApart(v + i, component);
-    for (int c = 0; c < 3; ++c) {
-      const __m512d group[3] = {e[c], e[3 + c], e[6 + c]};
-      r[c] = SumOfProducts(component, group);
-    }
-    VectorsTogether(r, out + i);
-  }
+  // Eight at a time, one lane each.
+  std::size_t i = TransformedVectors<8>(
+      m, v, out, 0, n,
+      [](const Matrix3* p, __m512d(&e)[9]) { MatricesApart(p, e); },
+      [](const Vector3* q, __m512d(&c)[3]) { VectorsApart(q, c); },
+      [](const __m512d(&c)[3], Vector3* q) { VectorsTogether(c, q); });
   // Then two at a time, one item in each half of the lanes.
   for (; i + 2 <= n; i += 2) {
     const __m512d vectors =

@@ -1,13 +1,15 @@
-// The formulas of the hand-written kernels (avx2.cpp, avx512.cpp; not
-// installed), lane by lane, on vectors of doubles of either width, and the
-// loops that take items apart into lanes the same way at both widths: each
-// kernel's file gives LaneOps<lanes> for its vector of that many doubles, the
-// instructions that multiply, add and subtract all lanes, multiply-add and
-// multiply-subtract with one rounding, and spread a double over the lanes. Each
-// lane is its own item's or element's sum in the portable formula's order. A
-// product of two widened floats is exact in double, so a multiply-add of one
-// with the running sum rounds exactly as the addition would: every product
-// after the first of a sum is taken into it so.
+// The formulas of the hand-written kernels (sse2.cpp, avx2.cpp, avx512.cpp;
+// not installed), lane by lane, on vectors of doubles of any of their widths,
+// and the loops that take items apart into lanes the same way at every width:
+// each kernel's file gives LaneOps<lanes> for its vector of that many
+// doubles, the instructions that multiply, add and subtract all lanes,
+// multiply-add and multiply-subtract (with one rounding, or where the
+// instruction set has none, a product and then the sum), and spread a double
+// over the lanes. Each lane is its own item's or element's sum in the
+// portable formula's order. A product of two widened floats is exact in
+// double, so a multiply-add of one with the running sum rounds exactly as
+// the addition would: every product after the first of a sum is taken into
+// it so.
 // (GEOMETRY_REGROUPED_FOR_TESTING, a negative control only, adds the products
 // in the formulas' other orders.)
 #ifndef GEOMETRY_KERNEL_FORMULAS_H
@@ -185,6 +187,30 @@ GEOMETRY_ALWAYS_INLINE inline void QuaternionProducts(
     together(r, out + i);
   }
   for (; i < n; ++i) out[i] = ProductOf<Plain>(a[i], b[i]);
+}
+
+// out[i] = m[i] * v[i] for 3x3 matrices from item i on, `lanes` items at a
+// time, one lane each: matrices(p, e) takes `lanes` matrices at p apart into
+// their widened elements, apart(q, c) and together(r, q) `lanes` vectors
+// into their widened components and back; component c sums v.k * m[3k + c].
+// Returns the first item left. Every item of a step is read before any is
+// written, so that out may be v.
+template <int lanes, typename Matrices, typename Apart, typename Together>
+GEOMETRY_ALWAYS_INLINE inline std::size_t TransformedVectors(
+    const Matrix3* m, const Vector3* v, Vector3* out, std::size_t i,
+    std::size_t n, Matrices matrices, Apart apart, Together together) {
+  using V = typename LaneOps<lanes>::V;
+  for (; i + lanes <= n; i += lanes) {
+    V e[9], component[3], r[3];
+    matrices(m + i, e);
+    apart(v + i, component);
+    for (int c = 0; c < 3; ++c) {
+      const V group[3] = {e[c], e[3 + c], e[6 + c]};
+      r[c] = SumOfProducts(component, group);
+    }
+    together(r, out + i);
+  }
+  return i;
 }
 
 // The x, y, z of m * (p[i], w), `lanes` points at a time, one lane each:

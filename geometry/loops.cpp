@@ -4,26 +4,33 @@
 // as the single operation, on the Plain policy.
 #include "geometry/loops.h"
 
-#include <type_traits>
-
 #include "geometry/trigonometry.h"
 
 namespace geometry::detail {
 namespace {
 
 // The baseline loops on x86 with SSE2 arithmetic (GCC and clang), where the
-// single operations compute two lanes at a time in SSE2 registers: for the
-// products of 4x4 and 3x3 matrices, the 4x4 matrix-vector products, lengths,
-// normalisation, Rotate and Slerp, whose portable loops the compiler made
-// slower than that, the loop applies the single operation item by item (the
-// same formula, so the same bits).
+// single operations compute two lanes at a time in SSE2 registers: the dot
+// and cross products, lengths, normalisation, the quaternion product, the
+// rotation matrices, the 3x3 matrix-vector product and the points come from
+// the SSE2 kernels (sse2.cpp), two items at a time; for the products of 4x4
+// and 3x3 matrices, the 4x4 matrix-vector products, Rotate and Slerp, whose
+// portable loops the compiler made slower than the single operations, the
+// loop applies the single operation item by item (the same formula, so the
+// same bits).
 #if !defined(GEOMETRY_LOOPS_AVX512) && !defined(GEOMETRY_LOOPS_AVX2) && \
-    defined(__GNUC__) && defined(__SSE2_MATH__)
-#define GEOMETRY_BASELINE_BY_ITEM 1
+    defined(GEOMETRY_SSE2_KERNELS)
+#define GEOMETRY_BASELINE_SSE2 1
 #endif
 
-#if !defined(GEOMETRY_LOOPS_AVX512) && !defined(GEOMETRY_LOOPS_AVX2)
-// AVX-512 and AVX2 have kernels of their own for these two.
+// The loops of the baseline without those kernels, which the other sets
+// take from kernels of their own.
+#if !defined(GEOMETRY_LOOPS_AVX512) && !defined(GEOMETRY_LOOPS_AVX2) && \
+    !defined(GEOMETRY_BASELINE_SSE2)
+#define GEOMETRY_PORTABLE_ONLY 1
+#endif
+
+#if defined(GEOMETRY_PORTABLE_ONLY)
 void DotLoop(const Vector3* a, const Vector3* b, float* out, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) out[i] = DotOf<Plain>(a[i], b[i]);
 }
@@ -34,34 +41,26 @@ void CrossLoop(const Vector3* a, const Vector3* b, Vector3* out,
 }
 #endif
 
+#if !defined(GEOMETRY_BASELINE_SSE2)
 void LengthLoop(const Vector3* v, float* out, std::size_t n) {
-#if defined(GEOMETRY_BASELINE_BY_ITEM)
-  for (std::size_t i = 0; i < n; ++i) out[i] = v[i].Length();
-#else
   for (std::size_t i = 0; i < n; ++i)
     out[i] = ApproximateLength<Plain>(v[i].x, v[i].y, v[i].z);
-#endif
 }
 
 void NormalizeLoop(Vector3* v, std::size_t n) {
-#if defined(GEOMETRY_BASELINE_BY_ITEM)
-  for (std::size_t i = 0; i < n; ++i) v[i].Normalize();
-#else
   for (std::size_t i = 0; i < n; ++i)
     ScaleToApproximateUnit<Plain>(v[i].x, v[i].y, v[i].z);
-#endif
 }
+#endif
 
-#if !defined(GEOMETRY_LOOPS_AVX512) && !defined(GEOMETRY_LOOPS_AVX2)
-// AVX-512 and AVX2 have kernels of their own for this one.
+#if defined(GEOMETRY_PORTABLE_ONLY)
 void QuaternionProductLoop(const Quaternion* a, const Quaternion* b,
                            Quaternion* out, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) out[i] = ProductOf<Plain>(a[i], b[i]);
 }
 #endif
 
-#if !defined(GEOMETRY_LOOPS_AVX512) && !defined(GEOMETRY_LOOPS_AVX2)
-// AVX-512 and AVX2 have kernels of their own for this one.
+#if defined(GEOMETRY_PORTABLE_ONLY)
 void ToMatrixLoop(const Quaternion* q, Matrix3* out, std::size_t n) {
   // Whole blocks, each element in its own array, then the rest one by one.
   std::size_t i = 0;
@@ -83,7 +82,7 @@ void ToMatrixLoop(const Quaternion* q, Matrix3* out, std::size_t n) {
 
 void RotateLoop(const float* angle, const Vector3* axis, const Vector3* v,
                 Vector3* out, std::size_t n) {
-#if defined(GEOMETRY_BASELINE_BY_ITEM)
+#if defined(GEOMETRY_BASELINE_SSE2)
   for (std::size_t i = 0; i < n; ++i) {
     Quaternion q;
     out[i] = q.Rotate(angle[i], axis[i].x, axis[i].y, axis[i].z, v[i]);
@@ -106,7 +105,7 @@ void RotateLoop(const float* angle, const Vector3* axis, const Vector3* v,
 
 void SlerpLoop(const Quaternion* from, const Quaternion* to, const float* t,
                Quaternion* out, std::size_t n) {
-#if defined(GEOMETRY_BASELINE_BY_ITEM)
+#if defined(GEOMETRY_BASELINE_SSE2)
   for (std::size_t i = 0; i < n; ++i) Slerp(from[i], to[i], t[i], out[i]);
 #else
   for (std::size_t i = 0; i < n; i += kBlock) {
@@ -149,7 +148,7 @@ void SlerpLoop(const Quaternion* from, const Quaternion* to, const float* t,
 // out[i] = a[i] * b[i] by the product formula of the matrix type M.
 template <typename M, void (*product)(const float*, const float*, float*)>
 void ProductLoop(const M* a, const M* b, M* out, std::size_t n) {
-#if defined(GEOMETRY_BASELINE_BY_ITEM)
+#if defined(GEOMETRY_BASELINE_SSE2)
   for (std::size_t i = 0; i < n; ++i) out[i] = a[i] * b[i];
 #else
   for (std::size_t i = 0; i < n; ++i) {
@@ -160,17 +159,14 @@ void ProductLoop(const M* a, const M* b, M* out, std::size_t n) {
 #endif
 }
 
-// out[i] = m[i] * v[i].
+// out[i] = m[i] * v[i] (with the SSE2 kernels, the 4x4 form only).
 template <typename M, typename V>
 void TransformLoop(const M* m, const V* v, V* out, std::size_t n) {
-#if defined(GEOMETRY_BASELINE_BY_ITEM)
-  if constexpr (std::is_same_v<M, Matrix4>) {
-    for (std::size_t i = 0; i < n; ++i) out[i] = m[i] * v[i];
-    return;
-  }
-#endif
-  // (The 3x3 form's portable loop is the faster.)
+#if defined(GEOMETRY_BASELINE_SSE2)
+  for (std::size_t i = 0; i < n; ++i) out[i] = m[i] * v[i];
+#else
   for (std::size_t i = 0; i < n; ++i) out[i] = TransformOf<Plain>(m[i], v[i]);
+#endif
 }
 #endif
 
@@ -179,16 +175,15 @@ void TransformLoop(const M* m, const V* v, V* out, std::size_t n) {
 void ApplyLoop(const Matrix4& m, const Vector4* v, Vector4* out,
                std::size_t n) {
   const Matrix4 a = m;
-#if defined(GEOMETRY_BASELINE_BY_ITEM)
+#if defined(GEOMETRY_BASELINE_SSE2)
   for (std::size_t i = 0; i < n; ++i) out[i] = a * v[i];
 #else
   for (std::size_t i = 0; i < n; ++i) out[i] = TransformOf<Plain>(a, v[i]);
 #endif
 }
 
-#if !defined(GEOMETRY_LOOPS_AVX512) && !defined(GEOMETRY_LOOPS_AVX2)
-// out[i] = the x, y, z of m * (p[i], w); AVX-512 and AVX2 have kernels of
-// their own.
+#if defined(GEOMETRY_PORTABLE_ONLY)
+// out[i] = the x, y, z of m * (p[i], w).
 void PlaceLoop(const Matrix4& m, const Vector3* p, float w, Vector3* out,
                std::size_t n) {
   const Matrix4 a = m;
@@ -247,23 +242,32 @@ constexpr Loops kThisSet = {
 #elif defined(GEOMETRY_LOOPS_AVX2)
     .dot = DotAvx2,
     .cross = CrossAvx2,
+#elif defined(GEOMETRY_BASELINE_SSE2)
+    .dot = DotSse2,
+    .cross = CrossSse2,
 #else
     .dot = DotLoop,
     .cross = CrossLoop,
 #endif
+#if defined(GEOMETRY_BASELINE_SSE2)
+    .length = LengthSse2,
+    .normalize = NormalizeSse2,
+#else
     .length = LengthLoop,
     .normalize = NormalizeLoop,
+#endif
 #if defined(GEOMETRY_LOOPS_AVX512)
     .quaternion_product = QuaternionProductAvx512,
     .to_matrix = ToMatrixAvx512,
-#else
-#if defined(GEOMETRY_LOOPS_AVX2)
+#elif defined(GEOMETRY_LOOPS_AVX2)
     .quaternion_product = QuaternionProductAvx2,
     .to_matrix = ToMatrixAvx2,
+#elif defined(GEOMETRY_BASELINE_SSE2)
+    .quaternion_product = QuaternionProductSse2,
+    .to_matrix = ToMatrixSse2,
 #else
     .quaternion_product = QuaternionProductLoop,
     .to_matrix = ToMatrixLoop,
-#endif
 #endif
     .rotate = RotateLoop,
     .slerp = SlerpLoop,
@@ -273,6 +277,9 @@ constexpr Loops kThisSet = {
 #elif defined(GEOMETRY_LOOPS_AVX2)
     .matrix3_product = Matrix3ProductAvx2,
     .matrix3_transform = Matrix3TransformAvx2,
+#elif defined(GEOMETRY_BASELINE_SSE2)
+    .matrix3_product = ProductLoop<Matrix3, Product3<Plain> >,
+    .matrix3_transform = Matrix3TransformSse2,
 #else
     .matrix3_product = ProductLoop<Matrix3, Product3<Plain> >,
     .matrix3_transform = TransformLoop<Matrix3, Vector3>,
@@ -292,6 +299,8 @@ constexpr Loops kThisSet = {
     .matrix4_place = Matrix4PlaceAvx512,
 #elif defined(GEOMETRY_LOOPS_AVX2)
     .matrix4_place = Matrix4PlaceAvx2,
+#elif defined(GEOMETRY_BASELINE_SSE2)
+    .matrix4_place = Matrix4PlaceSse2,
 #else
     .matrix4_place = PlaceLoop,
 #endif

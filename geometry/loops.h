@@ -5,8 +5,9 @@
 // The portable loops (loops.cpp) are built once per instruction set from the
 // same source, with that set's compiler flags: for the baseline everywhere,
 // and on x86-64 also for AVX2 and for AVX-512, whose sets take their matrix
-// products from hand-written kernels (avx2.cpp, avx512.cpp). ChosenLoops()
-// (dispatch.cpp) picks the widest set the CPU runs, once.
+// products from hand-written kernels (avx2.cpp, avx512.cpp). On x86 with SSE2
+// arithmetic the baseline set takes some loops from kernels too (sse2.cpp).
+// ChosenLoops() (dispatch.cpp) picks the widest set the CPU runs, once.
 //
 // Those sources are compiled with flags that other code must never run with,
 // so everything they define is internal to them but the tables and the
@@ -61,6 +62,24 @@ struct Loops {
 };
 
 extern const Loops kBaselineLoops;
+
+// The hand-written SSE2 kernels of kBaselineLoops, with GCC and clang on x86
+// with SSE2 arithmetic.
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+#define GEOMETRY_SSE2_KERNELS 1
+void DotSse2(const Vector3* a, const Vector3* b, float* out, std::size_t n);
+void CrossSse2(const Vector3* a, const Vector3* b, Vector3* out, std::size_t n);
+void LengthSse2(const Vector3* v, float* out, std::size_t n);
+void NormalizeSse2(Vector3* v, std::size_t n);
+void Matrix3TransformSse2(const Matrix3* m, const Vector3* v, Vector3* out,
+                          std::size_t n);
+void Matrix4PlaceSse2(const Matrix4& m, const Vector3* p, float w, Vector3* out,
+                      std::size_t n);
+void QuaternionProductSse2(const Quaternion* a, const Quaternion* b,
+                           Quaternion* out, std::size_t n);
+void ToMatrixSse2(const Quaternion* q, Matrix3* out, std::size_t n);
+#endif
+
 #if defined(GEOMETRY_CPU_DISPATCH)
 extern const Loops kAvx2Loops;
 extern const Loops kAvx512Loops;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -150,6 +151,34 @@ TEST(LoopSets, LoopsOfOneArrayMatchTheSingleOperations) {
         l.normalize(out, n);
       },
       [](Vector3 v, float) { return v.Normalize(); });
+}
+
+TEST(LoopSets, LengthsOfEveryMagnitudeMatchTheSingleOperations) {
+  // FastInvSqrt's first estimate, its rounded half and its Newton step on
+  // squared lengths of every magnitude: floats spread over all bit patterns,
+  // alone beside zeros and with two others, so that the squared lengths take
+  // in subnormals (whose halves round), zeros of both signs, infinities and
+  // NaNs.
+  std::vector<Vector3> v;
+  for (std::uint64_t bits = 0; bits < (1ull << 32); bits += 65521) {
+    const float x = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+    v.push_back({x, 0.0f, -0.0f});
+    v.push_back({-0.0f, x, std::nextafter(x, 0.0f)});
+  }
+  const std::vector<float> unused(v.size());
+  ExpectSameItems<Vector3, float, float>(
+      v, unused,
+      [](const Loops& l, const Vector3* in, auto, float* out, std::size_t n) {
+        l.length(in, out, n);
+      },
+      [](const Vector3& a, float) { return a.Length(); });
+  ExpectSameItems<Vector3, float, Vector3>(
+      v, unused,
+      [](const Loops& l, const Vector3* in, auto, Vector3* out, std::size_t n) {
+        if (out != in) std::copy(in, in + n, out);
+        l.normalize(out, n);
+      },
+      [](Vector3 a, float) { return a.Normalize(); });
 }
 
 // Rotate's angles, axes and vectors, and Slerp's ends and parameters: drawn
