@@ -3,7 +3,8 @@
 // products, lengths and normalisation, the quaternion product, the rotation
 // matrices, the 3x3 matrix-vector product and the points, two items taken
 // apart into one vector per component or element, one item per lane, and
-// put together again. Each lane is still its own item's sum in the formula's
+// put together again; lengths and normalisation a block at a time, in
+// passes over it. Each lane is still its own item's sum in the formula's
 // order. SSE2 has no multiply-add: every product is of two floats, exact in
 // double, so a product and then a sum round exactly as the formula's
 // addition does. Built with the baseline's flags; empty elsewhere.
@@ -12,6 +13,9 @@
 #if defined(GEOMETRY_SSE2_KERNELS)
 
 #include <emmintrin.h>
+
+#include <cstddef>
+#include <type_traits>
 
 #include "geometry/kernel_formulas.h"
 
@@ -132,48 +136,94 @@ GEOMETRY_ALWAYS_INLINE inline void MatricesApart(const Matrix3* item,
   e[8] = Low(_mm_unpacklo_ps(_mm_load_ss(first + 8), _mm_load_ss(second + 8)));
 }
 
-// FastInvSqrt of the squared lengths of two vectors, components c: the
-// squared lengths rounded to float, half of each rounded to float, the
-// first estimate from their bits (0x5F3759DF minus the bits shifted right
-// by one, arithmetically, modulo 2^32) and the Newton step, lane by lane,
-// rounded to float in the lower half.
-GEOMETRY_ALWAYS_INLINE inline __m128 InverseLengths(const __m128d (&c)[3]) {
-  const __m128 squared = Narrow(SumOfProducts(c, c));
+// The squared lengths of two vectors, components c, rounded to float, in
+// the lower half.
+GEOMETRY_ALWAYS_INLINE inline __m128 SquaredLengths(const __m128d (&c)[3]) {
+  return Narrow(SumOfProducts(c, c));
+}
+
+// FastInvSqrt of the two floats in the lower half of squared: half of each
+// rounded to float, the first estimate from their bits (0x5F3759DF minus
+// the bits shifted right by one, arithmetically, modulo 2^32) and the Newton
+// step, lane by lane, rounded to float and widened again.
+GEOMETRY_ALWAYS_INLINE inline __m128d InverseSqrts(__m128 squared) {
   const __m128d half = Low(Narrow(_mm_mul_pd(Low(squared), _mm_set1_pd(0.5))));
   const __m128i shifted = _mm_srai_epi32(_mm_castps_si128(squared), 1);
   const __m128d y =
       Low(_mm_castsi128_ps(_mm_sub_epi32(_mm_set1_epi32(0x5F3759DF), shifted)));
   // y (1.5 - (half y) y): (half y) y rounded, then subtracted
   const __m128d step = _mm_mul_pd(_mm_mul_pd(half, y), y);
-  return Narrow(_mm_mul_pd(y, _mm_sub_pd(_mm_set1_pd(1.5), step)));
+  return Low(Narrow(_mm_mul_pd(y, _mm_sub_pd(_mm_set1_pd(1.5), step))));
+}
+
+// The squared lengths of the m vectors at v (m even, at most kBlock), two at
+// a time.
+template <typename Count>
+GEOMETRY_ALWAYS_INLINE inline void SquaredLengthsOfBlock(
+    const Vector3* v, Count m, __m128 (&squared)[kBlock / 2]) {
+  for (std::size_t j = 0; j < m; j += 2) {
+    __m128d c[3];
+    VectorsApart(v + j, c);
+    squared[j / 2] = SquaredLengths(c);
+  }
+}
+
+// The whole pairs of n items, a block of up to kBlock items at a time: each
+// operation over them runs in passes over the block, each pass two items at
+// a time, whose shorter chains of dependent instructions let the CPU run more
+// items side by side than one pass through a whole item's chain does.
+// Whole blocks are run with their size a constant, so that the compiler can
+// unroll their passes.
+template <typename Block>
+GEOMETRY_ALWAYS_INLINE inline std::size_t InBlocksOfPairs(std::size_t n,
+                                                          Block block) {
+  const std::size_t pairs = n - n % 2;
+  std::size_t i = 0;
+  for (; i + kBlock <= pairs; i += kBlock)
+    block(i, std::integral_constant<std::size_t, kBlock>());
+  if (i < pairs) block(i, pairs - i);
+  return pairs;
 }
 
 }  // namespace
 
 void LengthSse2(const Vector3* v, float* out, std::size_t n) {
-  // Two at a time: 1 / FastInvSqrt of the squared length, lane by lane.
-  std::size_t i = 0;
-  for (; i + 2 <= n; i += 2) {
-    __m128d c[3];
-    VectorsApart(v + i, c);
-    const __m128d length = _mm_div_pd(_mm_set1_pd(1.0), Low(InverseLengths(c)));
-    _mm_storel_pi(reinterpret_cast<__m64*>(out + i), Narrow(length));
-  }
-  for (; i < n; ++i) out[i] = ApproximateLength<Plain>(v[i].x, v[i].y, v[i].z);
+  // The squared lengths, then 1 / FastInvSqrt of each, lane by lane; an odd
+  // last item alone.
+  const std::size_t pairs = InBlocksOfPairs(n, [&](std::size_t i, auto m) {
+    __m128 squared[kBlock / 2];
+    SquaredLengthsOfBlock(v + i, m, squared);
+    for (std::size_t j = 0; j < m; j += 2) {
+      const __m128d length =
+          _mm_div_pd(_mm_set1_pd(1.0), InverseSqrts(squared[j / 2]));
+      _mm_storel_pi(reinterpret_cast<__m64*>(out + i + j), Narrow(length));
+    }
+  });
+  if (pairs < n)
+    out[pairs] = ApproximateLength<Plain>(v[pairs].x, v[pairs].y, v[pairs].z);
 }
 
 void NormalizeSse2(Vector3* v, std::size_t n) {
-  // Two at a time: each component times FastInvSqrt of the squared length,
-  // lane by lane.
-  std::size_t i = 0;
-  for (; i + 2 <= n; i += 2) {
-    __m128d c[3];
-    VectorsApart(v + i, c);
-    const __m128d f = Low(InverseLengths(c));
-    for (__m128d& component : c) component = _mm_mul_pd(component, f);
-    VectorsTogether(c, v + i);
+  // The squared lengths, then FastInvSqrt of each, then each component times
+  // it, lane by lane; an odd last item alone.
+  const std::size_t pairs = InBlocksOfPairs(n, [&](std::size_t i, auto m) {
+    __m128 squared[kBlock / 2];
+    SquaredLengthsOfBlock(v + i, m, squared);
+    __m128d factor[kBlock / 2];
+    for (std::size_t j = 0; j < m / 2; ++j)
+      factor[j] = InverseSqrts(squared[j]);
+    for (std::size_t j = 0; j < m; j += 2) {
+      __m128d c[3];
+      VectorsApart(v + i + j, c);
+      for (__m128d& component : c)
+        component = _mm_mul_pd(component, factor[j / 2]);
+      VectorsTogether(c, v + i + j);
+    }
+  });
+  if (pairs < n) {
+    Vector3& last = v[pairs];
+    ScaleToApproximateUnit<Plain>(last.x, last.y, last.z);
   }
-  for (; i < n; ++i) ScaleToApproximateUnit<Plain>(v[i].x, v[i].y, v[i].z);
 }
 
 void Matrix3TransformSse2(const Matrix3* m, const Vector3* v, Vector3* out,
