@@ -48,8 +48,27 @@ void LengthLoop(const Vector3* v, float* out, std::size_t n) {
 }
 
 void NormalizeLoop(Vector3* v, std::size_t n) {
+#if defined(GEOMETRY_LOOPS_AVX512)
+  // A block at a time, in two passes: FastInvSqrt of the squared lengths,
+  // then the scaling. GCC vectorises these two passes for AVX-512 into code
+  // that takes 0.6 of the time of its code for one (side by side); for AVX2
+  // one pass is the faster.
+  for (std::size_t i = 0; i < n; i += kBlock) {
+    const std::size_t m = BlockSize(i, n);
+    float f[kBlock];
+    for (std::size_t j = 0; j < m; ++j) {
+      const Vector3& u = v[i + j];
+      f[j] = InvSqrtOf<Plain>(SquaredLength<Plain>(u.x, u.y, u.z));
+    }
+    for (std::size_t j = 0; j < m; ++j) {
+      Vector3& u = v[i + j];
+      ScaleBy<Plain>(f[j], u.x, u.y, u.z);
+    }
+  }
+#else
   for (std::size_t i = 0; i < n; ++i)
     ScaleToApproximateUnit<Plain>(v[i].x, v[i].y, v[i].z);
+#endif
 }
 #endif
 

@@ -267,13 +267,19 @@ GEOMETRY_ALWAYS_INLINE inline float ApproximateLength(float x, float y,
                         Wide(InvSqrtOf<Store>(SquaredLength<Store>(x, y, z))));
 }
 
+// x, y and z each times f, rounded once: a normalisation's scaling.
 template <typename Store>
-GEOMETRY_ALWAYS_INLINE inline void ScaleToApproximateUnit(float& x, float& y,
-                                                          float& z) {
-  const float f = InvSqrtOf<Store>(SquaredLength<Store>(x, y, z));
+GEOMETRY_ALWAYS_INLINE inline void ScaleBy(float f, float& x, float& y,
+                                           float& z) {
   x = Store::Rounded(Wide(x) * Wide(f));
   y = Store::Rounded(Wide(y) * Wide(f));
   z = Store::Rounded(Wide(z) * Wide(f));
+}
+
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline void ScaleToApproximateUnit(float& x, float& y,
+                                                          float& z) {
+  ScaleBy<Store>(InvSqrtOf<Store>(SquaredLength<Store>(x, y, z)), x, y, z);
 }
 
 }  // namespace detail
