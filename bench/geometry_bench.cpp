@@ -664,15 +664,14 @@ const bool kSetsRegistered = [] {
       "QxQ", [](int i) { return In().Q(i); },
       [](int i) { return In().Q(i, 4); },
       [](const Loops& l, auto... x) { l.quaternion_product(x..., kItems); });
-  // The points take one matrix, In().M4(0): the first array is unused.
-  RegisterOf2<geometry::Vector3>(
-      "TransformPoints", [](int i) { return In().V3(i); },
-      [](int i) { return In().V3(i); },
-      [](const Loops& l, auto, const geometry::Vector3* p,
-         geometry::Vector3* out) {
+  // The points take one matrix, In().M4(0).
+  RegisterSets<geometry::Vector3>(
+      "TransformPoints",
+      [](const Loops& l, const geometry::Vector3* p, geometry::Vector3* out) {
         static const geometry::Matrix4 m = In().M4(0);
         l.matrix4_place(m, p, 1.0f, out, kItems);
-      });
+      },
+      Make<geometry::Vector3>([](int i) { return In().V3(i); }));
   RegisterOf2<float>(
       "Dot3", [](int i) { return In().V3(i); },
       [](int i) { return In().V3(i, 3); },
@@ -681,36 +680,33 @@ const bool kSetsRegistered = [] {
       "Cross", [](int i) { return In().V3(i); },
       [](int i) { return In().V3(i, 3); },
       [](const Loops& l, auto... x) { l.cross(x..., kItems); });
-  // The one-array loops take the first array; the second is unused, and the
-  // in-place ones work on a copy made in each iteration, as their
-  // <Op>/geometry do.
-  RegisterOf2<float>(
-      "Length3", [](int i) { return In().V3(i); },
-      [](int i) { return In().V3(i); },
-      [](const Loops& l, const geometry::Vector3* v, auto, float* out) {
+  // The one-array loops; the in-place ones work on a copy made in each
+  // iteration, as their <Op>/geometry do.
+  RegisterSets<float>(
+      "Length3",
+      [](const Loops& l, const geometry::Vector3* v, float* out) {
         l.length(v, out, kItems);
-      });
-  RegisterOf2<geometry::Vector3>(
-      "Normalize3", [](int i) { return In().V3(i); },
-      [](int i) { return In().V3(i); },
-      [](const Loops& l, const geometry::Vector3* v, auto,
-         geometry::Vector3* out) {
+      },
+      Make<geometry::Vector3>([](int i) { return In().V3(i); }));
+  RegisterSets<geometry::Vector3>(
+      "Normalize3",
+      [](const Loops& l, const geometry::Vector3* v, geometry::Vector3* out) {
         std::copy(v, v + kItems, out);
         l.normalize(out, kItems);
-      });
-  RegisterOf2<geometry::Matrix3>(
-      "QuatToMatrix", [](int i) { return In().Q(i); },
-      [](int i) { return In().Q(i); },
-      [](const Loops& l, const geometry::Quaternion* q, auto,
-         geometry::Matrix3* out) { l.to_matrix(q, out, kItems); });
-  RegisterOf2<geometry::Matrix3>(
-      "Orthonormalize3", [](int i) { return In().M3(i); },
-      [](int i) { return In().M3(i); },
-      [](const Loops& l, const geometry::Matrix3* m, auto,
-         geometry::Matrix3* out) {
+      },
+      Make<geometry::Vector3>([](int i) { return In().V3(i); }));
+  RegisterSets<geometry::Matrix3>(
+      "QuatToMatrix",
+      [](const Loops& l, const geometry::Quaternion* q,
+         geometry::Matrix3* out) { l.to_matrix(q, out, kItems); },
+      Make<geometry::Quaternion>([](int i) { return In().Q(i); }));
+  RegisterSets<geometry::Matrix3>(
+      "Orthonormalize3",
+      [](const Loops& l, const geometry::Matrix3* m, geometry::Matrix3* out) {
         std::copy(m, m + kItems, out);
         l.orthonormalize(out, kItems);
-      });
+      },
+      Make<geometry::Matrix3>([](int i) { return In().M3(i); }));
   // On the inputs of QuatRotate/geometry and Slerp/geometry.
   RegisterSets<geometry::Vector3>(
       "QuatRotate", [](const Loops& l, auto... x) { l.rotate(x..., kItems); },

@@ -383,7 +383,7 @@ void Matrix3TransformAvx512(const Matrix3* m, const Vector3* v, Vector3* out,
                             std::size_t n) {
   // Eight at a time, one lane each.
   std::size_t i = TransformedVectors<8>(
-      m, v, out, 0, n,
+      m, v, out, n,
       [](const Matrix3* p, __m512d(&e)[9]) { MatricesApart(p, e); },
       [](const Vector3* q, __m512d(&c)[3]) { VectorsApart(q, c); },
       [](const __m512d(&c)[3], Vector3* q) { VectorsTogether(c, q); });

@@ -189,17 +189,18 @@ GEOMETRY_ALWAYS_INLINE inline void QuaternionProducts(
   for (; i < n; ++i) out[i] = ProductOf<Plain>(a[i], b[i]);
 }
 
-// out[i] = m[i] * v[i] for 3x3 matrices from item i on, `lanes` items at a
-// time, one lane each: matrices(p, e) takes `lanes` matrices at p apart into
-// their widened elements, apart(q, c) and together(r, q) `lanes` vectors
-// into their widened components and back; component c sums v.k * m[3k + c].
-// Returns the first item left. Every item of a step is read before any is
-// written, so that out may be v.
+// out[i] = m[i] * v[i] for 3x3 matrices, `lanes` items at a time, one lane
+// each: matrices(p, e) takes `lanes` matrices at p apart into their widened
+// elements, apart(q, c) and together(r, q) `lanes` vectors into their
+// widened components and back; component c sums v.k * m[3k + c]. Returns
+// the first item left. Every item of a step is read before any is written,
+// so that out may be v.
 template <int lanes, typename Matrices, typename Apart, typename Together>
 GEOMETRY_ALWAYS_INLINE inline std::size_t TransformedVectors(
-    const Matrix3* m, const Vector3* v, Vector3* out, std::size_t i,
-    std::size_t n, Matrices matrices, Apart apart, Together together) {
+    const Matrix3* m, const Vector3* v, Vector3* out, std::size_t n,
+    Matrices matrices, Apart apart, Together together) {
   using V = typename LaneOps<lanes>::V;
+  std::size_t i = 0;
   for (; i + lanes <= n; i += lanes) {
     V e[9], component[3], r[3];
     matrices(m + i, e);

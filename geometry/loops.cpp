@@ -296,12 +296,13 @@ constexpr Loops kThisSet = {
 #elif defined(GEOMETRY_LOOPS_AVX2)
     .matrix3_product = Matrix3ProductAvx2,
     .matrix3_transform = Matrix3TransformAvx2,
-#elif defined(GEOMETRY_BASELINE_SSE2)
-    .matrix3_product = ProductLoop<Matrix3, Product3<Plain> >,
-    .matrix3_transform = Matrix3TransformSse2,
 #else
     .matrix3_product = ProductLoop<Matrix3, Product3<Plain> >,
+#if defined(GEOMETRY_BASELINE_SSE2)
+    .matrix3_transform = Matrix3TransformSse2,
+#else
     .matrix3_transform = TransformLoop<Matrix3, Vector3>,
+#endif
 #endif
 #if defined(GEOMETRY_LOOPS_AVX512)
     .matrix4_product = Matrix4ProductAvx512,

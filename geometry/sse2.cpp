@@ -230,7 +230,7 @@ void Matrix3TransformSse2(const Matrix3* m, const Vector3* v, Vector3* out,
                           std::size_t n) {
   // Two at a time, one lane each; the rest one at a time.
   const std::size_t i = TransformedVectors<2>(
-      m, v, out, 0, n,
+      m, v, out, n,
       [](const Matrix3* p, __m128d(&e)[9]) { MatricesApart(p, e); },
       [](const Vector3* q, __m128d(&c)[3]) { VectorsApart(q, c); },
       [](const __m128d(&c)[3], Vector3* q) { VectorsTogether(c, q); });

@@ -127,6 +127,19 @@ TEST(LoopSets, VectorsAndQuaternionsMatchTheSingleOperations) {
       [](const Quaternion& a, const Quaternion& b) { return a * b; });
 }
 
+// Each set's lengths of the first array, and its normalisations in place
+// (of a copy of the first array in out), against the single operations; the
+// second array, drawn or from the witnesses' rows, is not used.
+constexpr auto kLengths = [](const Loops& l, const Vector3* v, auto, float* out,
+                             std::size_t n) { l.length(v, out, n); };
+constexpr auto kLength = [](const Vector3& v, float) { return v.Length(); };
+constexpr auto kNormalizations = [](const Loops& l, const Vector3* v, auto,
+                                    Vector3* out, std::size_t n) {
+  if (out != v) std::copy(v, v + n, out);
+  l.normalize(out, n);
+};
+constexpr auto kNormalized = [](Vector3 v, float) { return v.Normalize(); };
+
 TEST(LoopSets, LoopsOfOneArrayMatchTheSingleOperations) {
   // Each takes its first array only; the second, drawn or from the
   // witnesses' rows, is not used. The rotation matrices' sums have two terms
@@ -137,20 +150,9 @@ TEST(LoopSets, LoopsOfOneArrayMatchTheSingleOperations) {
       [](const Loops& l, const Quaternion* q, auto, Matrix3* out,
          std::size_t n) { l.to_matrix(q, out, n); },
       [](const Quaternion& q, const Quaternion&) { return q.ToMatrix(); });
-  ExpectEachSet<Vector3, float, float>(
-      kSquaredLength,
-      [](const Loops& l, const Vector3* v, auto, float* out, std::size_t n) {
-        l.length(v, out, n);
-      },
-      [](const Vector3& v, float) { return v.Length(); });
-  // Normalize works in place: on a copy of the first array in out.
-  ExpectEachSet<Vector3, float, Vector3>(
-      kSquaredLength,
-      [](const Loops& l, const Vector3* v, auto, Vector3* out, std::size_t n) {
-        if (out != v) std::copy(v, v + n, out);
-        l.normalize(out, n);
-      },
-      [](Vector3 v, float) { return v.Normalize(); });
+  ExpectEachSet<Vector3, float, float>(kSquaredLength, kLengths, kLength);
+  ExpectEachSet<Vector3, float, Vector3>(kSquaredLength, kNormalizations,
+                                         kNormalized);
 }
 
 TEST(LoopSets, LengthsOfEveryMagnitudeMatchTheSingleOperations) {
@@ -166,19 +168,9 @@ TEST(LoopSets, LengthsOfEveryMagnitudeMatchTheSingleOperations) {
     v.push_back({-0.0f, x, std::nextafter(x, 0.0f)});
   }
   const std::vector<float> unused(v.size());
-  ExpectSameItems<Vector3, float, float>(
-      v, unused,
-      [](const Loops& l, const Vector3* in, auto, float* out, std::size_t n) {
-        l.length(in, out, n);
-      },
-      [](const Vector3& a, float) { return a.Length(); });
-  ExpectSameItems<Vector3, float, Vector3>(
-      v, unused,
-      [](const Loops& l, const Vector3* in, auto, Vector3* out, std::size_t n) {
-        if (out != in) std::copy(in, in + n, out);
-        l.normalize(out, n);
-      },
-      [](Vector3 a, float) { return a.Normalize(); });
+  ExpectSameItems<Vector3, float, float>(v, unused, kLengths, kLength);
+  ExpectSameItems<Vector3, float, Vector3>(v, unused, kNormalizations,
+                                           kNormalized);
 }
 
 // Rotate's angles, axes and vectors, and Slerp's ends and parameters: drawn

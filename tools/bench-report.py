@@ -72,18 +72,17 @@ def cells_of(measured):
             c[peer] = t[(False, peer)]
         if (True, peer) in t:
             c[peer + " chain"] = t[(True, peer)]
+    found = [c[p] for p in peers if p in c]
+    if "arrays" in c and found:
+        c["arrays/fastest"] = c["arrays"] / min(found)
     # Where the benchmark calls the AVX2 or the baseline loops directly
     # (<Op>/geometry_avx2, <Op>/geometry_baseline): the arrays as a CPU
     # without AVX-512, or without AVX2, runs them.
     for loops in ("avx2", "baseline"):
         if (False, "geometry_" + loops) in t:
             c["arrays " + loops] = t[(False, "geometry_" + loops)]
-    found = [c[p] for p in peers if p in c]
-    if "arrays" in c and found:
-        c["arrays/fastest"] = c["arrays"] / min(found)
-    for loops in ("avx2", "baseline"):
-        if "arrays " + loops in c and found:
-            c[loops + "/fastest"] = c["arrays " + loops] / min(found)
+            if found:
+                c[loops + "/fastest"] = c["arrays " + loops] / min(found)
     if "single" in c and "glm" in c:
         c["single/GLM"] = c["single"] / c["glm"]
     if "chain" in c and "glm chain" in c:
