@@ -81,8 +81,6 @@ Quaternion& Quaternion::Normalize() {
   return *this;
 }
 
-Matrix3 Quaternion::ToMatrix() const { return detail::MatrixOf<Kept>(*this); }
-
 Vector3 Quaternion::Rotate(float angle, float ax, float ay, float az,
                            Vector3 v) {
   const float h = detail::HalfAngle<Kept>(angle);

@@ -57,7 +57,7 @@ struct GEOMETRY_API Quaternion {
   /// m[3r + c] at row r, column c. Matrix3's product with a vector reads the
   /// transposed sense, so q.ToMatrix() * v turns v the other way from Rotate.
   /// Not normalised first: the zero quaternion gives the identity.
-  Matrix3 ToMatrix() const;
+  GEOMETRY_ALWAYS_INLINE Matrix3 ToMatrix() const;
 
   /// Replaces the object with (cos(angle/2), sin(angle/2) * (ax, ay, az)) and
   /// returns v turned by it: counter-clockwise by angle radians about a unit
@@ -362,9 +362,9 @@ GEOMETRY_ALWAYS_INLINE inline Matrix3 MatrixOf(const Quaternion& q) {
 }  // namespace detail
 /// @endcond
 
-// Inline definitions of the product, compiled with the caller's flags; its
-// roundings are opaque to them (README, "Determinism"). Always inlined, as the
-// vectors' (geometry/vector.h).
+// Inline definitions of the product and the rotation matrix, compiled with the
+// caller's flags; their roundings are opaque to them (README, "Determinism").
+// Always inlined, as the vectors' (geometry/vector.h).
 
 inline Quaternion Quaternion::operator*(const Quaternion& other) const {
   return detail::ProductOf<detail::Kept>(*this, other);
@@ -377,6 +377,59 @@ inline Quaternion& Quaternion::operator*=(const Quaternion& other) {
 
 inline Quaternion Quaternion::operator*(const Vector3& v) const {
   return Quaternion(0.0f, v) * *this;
+}
+
+inline Matrix3 Quaternion::ToMatrix() const {
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  // Two elements at a time in the lanes of a vector register, paired so that
+  // each pair is two consecutive floats of the result (element 8 alone), as
+  // in the 3x3 product. Each lane does its element's operations in their
+  // order: a sum of two products of two floats, exact in double (a
+  // difference being the sum with the negated product, a negation exact),
+  // then times 2, which is exact. On the diagonal 1 - 2 s is 1 + (-2) s;
+  // off it, a lane beside a diagonal one adds 2 s to -0, which leaves every
+  // double as it is. So the bits are those of MatrixOf, whatever multiply-
+  // adds the caller's flags make: every product added is exact.
+  using detail::Doubles2;
+  using detail::Kept;
+  // The four components widened two at a time, held as converted (the
+  // compiler would otherwise convert floats again for the pairs below).
+  const Doubles2 wx = Kept::Held(detail::Lanes(w, x));
+  const Doubles2 yz = Kept::Held(detail::Lanes(y, z));
+  const Doubles2 nwx = -wx;
+  const Doubles2 ww = __builtin_shufflevector(wx, wx, 0, 0);
+  const Doubles2 xx = __builtin_shufflevector(wx, wx, 1, 1);
+  const Doubles2 yy = __builtin_shufflevector(yz, yz, 0, 0);
+  const Doubles2 zz = __builtin_shufflevector(yz, yz, 1, 1);
+  const Doubles2 xy = __builtin_shufflevector(wx, yz, 1, 2);
+  // Elements 0 and 1: y y + z z, x y - w z.
+  const Doubles2 s01 = __builtin_shufflevector(yz, wx, 0, 3) * yy +
+                       __builtin_shufflevector(yz, nwx, 1, 2) * zz;
+  // 2 and 3: x z + w y, x y + w z.
+  const Doubles2 s23 = xx * __builtin_shufflevector(yz, yz, 1, 0) + ww * yz;
+  // 4 and 5: x x + z z, y z - w x.
+  const Doubles2 s45 = xy * __builtin_shufflevector(wx, yz, 1, 3) +
+                       __builtin_shufflevector(yz, nwx, 1, 2) *
+                           __builtin_shufflevector(yz, wx, 1, 3);
+  // 6 and 7: x z - w y, y z + w x.
+  const Doubles2 s67 = xy * zz + __builtin_shufflevector(nwx, wx, 0, 2) *
+                                     __builtin_shufflevector(yz, wx, 0, 3);
+  // 8: x x + y y.
+  const Doubles2 squares = xy * xy;
+  const double s8 = squares[0] + squares[1];
+  const Doubles2 diagonal_first = {1.0, -0.0}, doubled_first = {-2.0, 2.0};
+  const detail::Floats4 low =
+      detail::RoundedPairs(diagonal_first + s01 * doubled_first, s23 * 2.0);
+  const detail::Floats4 high =
+      detail::RoundedPairs(diagonal_first + s45 * doubled_first, s67 * 2.0);
+  Matrix3 r;
+  GEOMETRY_UNROLLED
+  for (int k = 0; k < 4; ++k) r.m[k] = low[k], r.m[4 + k] = high[k];
+  r.m[8] = Kept::Rounded(1.0 - s8 * 2.0);
+  return r;
+#else
+  return detail::MatrixOf<detail::Kept>(*this);
+#endif
 }
 
 }  // namespace geometry

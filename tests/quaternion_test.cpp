@@ -141,6 +141,15 @@ TEST(Quaternion, ToMatrix) {
       {"w only enters off the diagonal", {2, 0, 0, 0}, identity},
       {"half turn about z", {0, 0, 0, 1}, {{-1, 0, 0, 0, -1, 0, 0, 0, 1}}},
       {"half turn about x", {0, 1, 0, 0}, {{1, 0, 0, 0, -1, 0, 0, 0, -1}}},
+      // x y - w z is -0 - 0 in the first, y z - w x in the second: a zero's
+      // sign off the diagonal, in elements 1 and 5, whose neighbours 0 and 4
+      // are on it.
+      {"-0 in element 1",
+       {1, -0.0f, 1, 0},
+       {{-1, -0.0f, 2, 0, 1, 0, -2, 0, -1}}},
+      {"-0 in element 5",
+       {1, 0, -0.0f, 1},
+       {{-1, -2, 0, 2, -1, -0.0f, 0, 0, 1}}},
       // 1 - 2r^2 is exact in double; squaring r in float first would give
       // 5.96e-8 on the diagonal.
       {"quarter turn about z",
