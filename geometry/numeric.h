@@ -113,6 +113,17 @@ struct Kept {
 GEOMETRY_ALWAYS_INLINE inline Floats4 RoundedPair(Doubles2 d) {
   return Kept::Held(__builtin_ia32_cvtpd2ps(d));
 }
+
+// The four quotients n[k] / d of floats, each the double quotient rounded to
+// float once, in one division of four float lanes, and kept. A double has
+// more than twice a float's digits, so the exact quotient rounded to double
+// and then to float is the exact quotient rounded to float: the float
+// division's result (GCC compiles each such quotient alone to that division
+// too). One instruction for four: a divider takes as long for four float
+// lanes as for one.
+GEOMETRY_ALWAYS_INLINE inline Floats4 RoundedQuotients(Floats4 n, float d) {
+  return Kept::Held(n / Floats4{d, d, d, d});
+}
 #endif
 
 // The exact (correctly rounded) square root of a double.

@@ -6,7 +6,8 @@
 // items apart into lanes and for the shuffle within 128-bit lanes that
 // transposes them; a multiply-add, a conversion and a shuffle together; a
 // permutation, and the extraction of a half, beside a multiply-add; and the
-// float division of the single operations' true divisions. Not built by the
+// divisions of floats and doubles, one lane and all lanes of a 128-bit
+// register, that the single operations' true divisions run. Not built by the
 // project (it needs AVX-512):
 //
 //   g++ -O2 -mavx512f tools/fp_throughput.cpp -o fp-throughput &&
@@ -288,26 +289,31 @@ int main() {
         8);
     // One float division at a time, as the single operations' true
     // divisions run (a double quotient of two floats rounded to float is the
-    // float quotient, which the compiler computes so): eight independent
-    // ones, of 1.5 by 1.
-    const double divide = NanosecondsEach(
-        [] {
-          float x[8] = {1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f};
-          const float one = 1.0f;
-          asm volatile(
-              "divss %8, %0\n"
-              "divss %8, %1\n"
-              "divss %8, %2\n"
-              "divss %8, %3\n"
-              "divss %8, %4\n"
-              "divss %8, %5\n"
-              "divss %8, %6\n"
-              "divss %8, %7\n"
-              : "+x"(x[0]), "+x"(x[1]), "+x"(x[2]), "+x"(x[3]), "+x"(x[4]),
-                "+x"(x[5]), "+x"(x[6]), "+x"(x[7])
-              : "x"(one));
-        },
-        8);
+    // float quotient, which the compiler computes so), four float lanes at a
+    // time, and one and two double lanes: eight independent ones each, of
+    // 1.5 by 1.
+#define GEOMETRY_EIGHT_DIVISIONS(instruction, type)                    \
+  NanosecondsEach(                                                     \
+      [] {                                                             \
+        type x[8] = {1.5, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5};          \
+        const type one = 1.0;                                          \
+        asm volatile(instruction                                       \
+                     " %8, %0\n" instruction " %8, %1\n" instruction   \
+                     " %8, %2\n" instruction " %8, %3\n" instruction   \
+                     " %8, %4\n" instruction " %8, %5\n" instruction   \
+                     " %8, %6\n" instruction " %8, %7\n"               \
+                     : "+x"(x[0]), "+x"(x[1]), "+x"(x[2]), "+x"(x[3]), \
+                       "+x"(x[4]), "+x"(x[5]), "+x"(x[6]), "+x"(x[7])  \
+                     : "x"(one));                                      \
+      },                                                               \
+      8)
+    // (A scalar's upper lanes in the register are 0, so that divps and
+    // divpd divide 0 by 0 there: a NaN, which takes no longer.)
+    const double divide = GEOMETRY_EIGHT_DIVISIONS("divss", float);
+    const double divide_four = GEOMETRY_EIGHT_DIVISIONS("divps", float);
+    const double divide_double = GEOMETRY_EIGHT_DIVISIONS("divsd", double);
+    const double divide_two = GEOMETRY_EIGHT_DIVISIONS("divpd", double);
+#undef GEOMETRY_EIGHT_DIVISIONS
     std::printf(
         "ns each: multiply-add %.3f, float to double %.3f, double to float "
         "%.3f; a multiply-add and a conversion side by side %.3f per pair; "
@@ -317,9 +323,10 @@ int main() {
         "and a shuffle within lanes side by side %.3f per three; a "
         "permutation and a multiply-add side by side %.3f per pair; extraction "
         "of a half %.3f; an extraction and a multiply-add side by side %.3f "
-        "per pair; float division %.3f\n",
+        "per pair; division of a float %.3f, of four float lanes %.3f, of a "
+        "double %.3f, of two double lanes %.3f\n",
         fma, widen, narrow, both, permute, permute_and_widen, shuffle,
         shuffle_and_widen, all_three, permute_and_fma, extract, extract_and_fma,
-        divide);
+        divide, divide_four, divide_double, divide_two);
   }
 }
