@@ -339,6 +339,15 @@ GEOMETRY_ALWAYS_INLINE inline Quaternion Interpolated(const Quaternion& from,
                                                       float sine_rest) {
   const Quaternion b = ScaledOf<Store>(to, sine_t);
   const Quaternion a = ScaledOf<Store>(from, sine_rest);
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  if constexpr (!Store::kItemsSideBySide) {
+    // One item: the four quotients in one division of float lanes.
+    const Quaternion sum = SumOf<Store>(a, b);
+    const Floats4 q =
+        RoundedQuotients(Floats4{sum.w, sum.x, sum.y, sum.z}, sigma);
+    return {q[0], q[1], q[2], q[3]};
+  }
+#endif
   return QuotientOf<Store>(SumOf<Store>(a, b), sigma);
 }
 
