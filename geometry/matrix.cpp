@@ -148,89 +148,11 @@ Matrix4 Matrix4::PreMultiply(const Matrix4& other) const {
   return other * *this;
 }
 
-namespace {
-
-// The cofactor m[p] m[q] - m[r] m[s] of a 3x3 matrix, rounded to float.
-float Cofactor(const float* m, int p, int q, int r, int s) {
-  return Rounded(Wide(m[p]) * Wide(m[q]) - Wide(m[r]) * Wide(m[s]));
-}
-
-// (m0 C00 + m1 C01) + m2 C02 from group 0's cofactors.
-float DeterminantOf(const float* m, float c00, float c01, float c02) {
-  return Rounded(LeftToRight(Wide(m[0]) * Wide(c00), Wide(m[1]) * Wide(c01),
-                             Wide(m[2]) * Wide(c02)));
-}
-
-}  // namespace
-
 float Matrix3::Determinant() const {
-  return DeterminantOf(m, Cofactor(m, 4, 8, 5, 7), Cofactor(m, 5, 6, 3, 8),
-                       Cofactor(m, 3, 7, 4, 6));
-}
-
-Matrix3 Matrix3::Inverse() const {
-  // Element 3i + j is the cofactor of element 3j + i over d.
-  Matrix3 r;
-#if defined(__GNUC__) && defined(__SSE2_MATH__)
-  // The cofactors two at a time in the lanes of a vector register, each lane
-  // its cofactor's m_p m_q - m_r m_s (exact products, one rounding), paired
-  // in the order of the elements they go to; then the quotients four at a
-  // time.
-  using detail::Doubles2;
-  using detail::Floats4;
-  using detail::WidePair;
-  // The elements widened two at a time, held as converted (the compiler would
-  // otherwise convert floats again for the pairs below).
-  const Doubles2 w01 = Kept::Held(WidePair(m)),
-                 w23 = Kept::Held(WidePair(m + 2));
-  const Doubles2 w45 = Kept::Held(WidePair(m + 4)),
-                 w67 = Kept::Held(WidePair(m + 6));
-  const Doubles2 w8 = Kept::Held(Doubles2{Wide(m[8]), Wide(m[8])});
-  // Elements 0 and 1: m4 m8 - m5 m7, m2 m7 - m1 m8.
-  const Doubles2 e01 = __builtin_shufflevector(w45, w23, 0, 2) *
-                           __builtin_shufflevector(w8, w67, 0, 3) -
-                       __builtin_shufflevector(w45, w01, 1, 3) *
-                           __builtin_shufflevector(w67, w8, 1, 2);
-  // 2 and 3: m1 m5 - m2 m4, m5 m6 - m3 m8.
-  const Doubles2 e23 = __builtin_shufflevector(w01, w45, 1, 3) *
-                           __builtin_shufflevector(w45, w67, 1, 2) -
-                       w23 * __builtin_shufflevector(w45, w8, 0, 2);
-  // 4 and 5: m0 m8 - m2 m6, m2 m3 - m0 m5.
-  const Doubles2 e45 = __builtin_shufflevector(w01, w23, 0, 2) *
-                           __builtin_shufflevector(w8, w23, 0, 3) -
-                       __builtin_shufflevector(w23, w01, 0, 2) *
-                           __builtin_shufflevector(w67, w45, 0, 3);
-  // 6 and 7: m3 m7 - m4 m6, m1 m6 - m0 m7.
-  const Doubles2 e67 = __builtin_shufflevector(w23, w01, 1, 3) *
-                           __builtin_shufflevector(w67, w67, 1, 0) -
-                       __builtin_shufflevector(w45, w01, 0, 2) * w67;
-  const Floats4 low = detail::RoundedPairs(e01, e23);
-  const Floats4 high = detail::RoundedPairs(e45, e67);
-  // Element 8: m0 m4 - m1 m3.
-  const float c8 = Rounded(w01[0] * w45[0] - w01[1] * w23[1]);
-  // Group 0's cofactors are elements 0, 3 and 6, rounded again on their own
-  // for the determinant, which then need not wait for their neighbours.
-  const float d =
-      DeterminantOf(m, Rounded(e01[0]), Rounded(e23[1]), Rounded(e67[0]));
-  const Floats4 q_low = detail::RoundedQuotients(low, d);
-  const Floats4 q_high = detail::RoundedQuotients(high, d);
-  __builtin_memcpy(r.m, &q_low, sizeof q_low);
-  __builtin_memcpy(r.m + 4, &q_high, sizeof q_high);
-  r.m[8] = Rounded(Wide(c8) / Wide(d));
-#else
-  // The cofactor of element 3r + c is c[r][c].
-  const float c[3][3] = {{Cofactor(m, 4, 8, 5, 7), Cofactor(m, 5, 6, 3, 8),
-                          Cofactor(m, 3, 7, 4, 6)},
-                         {Cofactor(m, 2, 7, 1, 8), Cofactor(m, 0, 8, 2, 6),
-                          Cofactor(m, 1, 6, 0, 7)},
-                         {Cofactor(m, 1, 5, 2, 4), Cofactor(m, 2, 3, 0, 5),
-                          Cofactor(m, 0, 4, 1, 3)}};
-  const double d = Wide(DeterminantOf(m, c[0][0], c[0][1], c[0][2]));
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) r.m[3 * i + j] = Rounded(Wide(c[j][i]) / d);
-  }
-#endif
-  return r;
+  using detail::CofactorOf;
+  return detail::DeterminantOf(m, CofactorOf(m, 4, 8, 5, 7),
+                               CofactorOf(m, 5, 6, 3, 8),
+                               CofactorOf(m, 3, 7, 4, 6));
 }
 
 bool Matrix3::operator==(const Matrix3& other) const {
