@@ -386,10 +386,20 @@ GEOMETRY_ALWAYS_INLINE inline Minors MinorsOf(const float* m) {
 GEOMETRY_ALWAYS_INLINE inline float DeterminantOf(const Minors& n) {
   const float* s = n.s;
   const float* c = n.c;
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  // The six products two at a time, each pair of minors widened in one
+  // conversion; then added in their order.
+  const Doubles2 p01 = Lanes(s[0], s[1]) * Lanes(c[5], c[4]);
+  const Doubles2 p23 = Lanes(s[2], s[3]) * Lanes(c[3], c[2]);
+  const Doubles2 p45 = Lanes(s[4], s[5]) * Lanes(c[1], c[0]);
+  return Kept::Rounded(
+      LeftToRight(p01[0], -p01[1], p23[0], p23[1], -p45[0], p45[1]));
+#else
   return Kept::Rounded(
       LeftToRight(Wide(s[0]) * Wide(c[5]), -(Wide(s[1]) * Wide(c[4])),
                   Wide(s[2]) * Wide(c[3]), Wide(s[3]) * Wide(c[2]),
                   -(Wide(s[4]) * Wide(c[1])), Wide(s[5]) * Wide(c[0])));
+#endif
 }
 
 // The cofactor m[p] m[q] - m[r] m[s] of a 3x3 matrix, rounded to float.
