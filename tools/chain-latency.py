@@ -30,7 +30,13 @@ instruction, calls included, and the instructions executed, with the
 addresses their memory operands reached, stand for the step (marked
 "traced"; the branches taken are those the benchmark's inputs take).
 
-Usage: tools/chain-latency.py [binary] [--mcpu CPU] [--list OP | --loops]
+With --latencies FILE (tools/fp_latency.cpp's output), the latencies it
+measured on this CPU stand in for the model's in the paths, for the
+instructions it measures and those that share their units and shape (the
+units' bounds and the simulation stay the model's).
+
+Usage: tools/chain-latency.py [binary] [--mcpu CPU] [--latencies FILE]
+                              [--list OP | --loops]
 """
 
 import argparse
@@ -169,8 +175,59 @@ def latencies(text, mcpu):
             if merge and len(parts) == 2:
                 line = f"\t{merge}\t{', '.join(parts)}"
         registers.append(line)
-    return (mca_latencies(text, mcpu),
-            mca_latencies("\n".join(registers) + "\n", mcpu))
+    memory, from_registers = (mca_latencies(text, mcpu),
+                              mca_latencies("\n".join(registers) + "\n",
+                                            mcpu))
+    # Measured latencies in the model's place (--latencies): the register
+    # form's, and the memory form's with the model's load part kept.
+    for index, line in enumerate(text.splitlines()):
+        fields = line.split(None, 1)
+        if not fields or fields[0] not in MEASURED:
+            continue
+        loads = len(fields) > 1 and "(" in fields[1]
+        if loads and fields[0] in REGISTERS_ONLY:
+            continue  # a plain load or store
+        measured = MEASURED[fields[0]]
+        memory[index] += measured - from_registers[index]
+        from_registers[index] = measured
+    return memory, from_registers
+
+
+# Instructions that share a measured one's latency (the same unit and shape:
+# a double lane's and two lanes' forms alike), for --latencies.
+FAMILIES = {
+    "addsd": ("addsd", "subsd", "addpd", "subpd"),
+    "addss": ("addss", "subss", "addps", "subps"),
+    "mulsd": ("mulsd", "mulpd"),
+    "mulss": ("mulss", "mulps"),
+    "cvtss2sd": ("cvtss2sd",),
+    "cvtsd2ss": ("cvtsd2ss",),
+    "cvtps2pd": ("cvtps2pd",),
+    "cvtpd2ps": ("cvtpd2ps",),
+    "unpcklpd": ("unpcklpd", "unpckhpd", "shufpd", "movsd"),
+    "unpcklps": ("unpcklps", "unpckhps"),
+    "shufps": ("shufps",),
+    "movlhps": ("movlhps", "movhlps"),
+    "pshufd": ("pshufd",),
+    "psubd": ("psubd", "paddd"),
+    "psrad": ("psrad", "psrld", "pslld"),
+    "divss": ("divss", "divps"),
+    "divsd": ("divsd", "divpd"),
+    "sqrtss": ("sqrtss", "sqrtps"),
+    "sqrtsd": ("sqrtsd", "sqrtpd"),
+}
+REGISTERS_ONLY = ("movsd",)  # with a memory operand, a load or a store
+MEASURED = {}
+
+
+def read_latencies(path):
+    """tools/fp_latency.cpp's output: "latency <instruction> <cycles>"."""
+    for line in open(path):
+        fields = line.split()
+        if len(fields) == 3 and fields[0] == "latency" and \
+                fields[1] in FAMILIES:
+            for mnemonic in FAMILIES[fields[1]]:
+                MEASURED[mnemonic] = float(fields[2])
 
 
 def throughput(text, mcpu):
@@ -591,7 +648,10 @@ def main():
     parser.add_argument("--mcpu", default="znver3")
     parser.add_argument("--list", metavar="OP")
     parser.add_argument("--loops", action="store_true")
+    parser.add_argument("--latencies", metavar="FILE")
     arguments = parser.parse_args()
+    if arguments.latencies:
+        read_latencies(arguments.latencies)
     if arguments.loops:
         return loops_over_items(arguments.binary, arguments.mcpu)
 
@@ -627,12 +687,15 @@ def main():
                   f" {cycles / steps:.0f} cycles per step, on the path"
                   f"{' of two steps' if traced else ''}:")
             for cost, line in path:
-                print(f"  {cost:3d}  {line}")
+                print(f"  {cost:5.1f}  {line}" if MEASURED else
+                      f"  {cost:3d}  {line}")
             print()
         return 0
 
     print(f"Cycles per step of each chain on llvm-mca's {arguments.mcpu}"
-          " model: the loop-carried path, the bound the units and the dispatch"
+          " model" + (f", with the latencies of {arguments.latencies} for the"
+                      " instructions measured there" if MEASURED else "") +
+          ": the loop-carried path, the bound the units and the dispatch"
           " width set; the ratio of the paths and of the larger of the two.")
     print("| op | geometry instructions | path | units |"
           " glm instructions | path | units | path / glm | step / glm |")
