@@ -73,18 +73,7 @@ float Quaternion::Magnitude() const {
 }
 
 Quaternion& Quaternion::Normalize() {
-  const float n = Magnitude();
-#if defined(__GNUC__) && defined(__SSE2_MATH__)
-  // The four quotients in one division of float lanes.
-  const detail::Floats4 q =
-      detail::RoundedQuotients(detail::Floats4{w, x, y, z}, n);
-  w = q[0], x = q[1], y = q[2], z = q[3];
-#else
-  w = Rounded(Wide(w) / Wide(n));
-  x = Rounded(Wide(x) / Wide(n));
-  y = Rounded(Wide(y) / Wide(n));
-  z = Rounded(Wide(z) / Wide(n));
-#endif
+  *this = detail::QuotientOf<Kept>(*this, Magnitude());
   return *this;
 }
 

@@ -169,6 +169,13 @@ GEOMETRY_ALWAYS_INLINE inline Quaternion ScaledOf(const Quaternion& q,
 template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline Quaternion QuotientOf(const Quaternion& q,
                                                     float s) {
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  if constexpr (!Store::kItemsSideBySide) {
+    // One item: the four quotients in one division of float lanes.
+    const Floats4 r = RoundedQuotients(Floats4{q.w, q.x, q.y, q.z}, s);
+    return {r[0], r[1], r[2], r[3]};
+  }
+#endif
   return {
       Store::Rounded(Wide(q.w) / Wide(s)), Store::Rounded(Wide(q.x) / Wide(s)),
       Store::Rounded(Wide(q.y) / Wide(s)), Store::Rounded(Wide(q.z) / Wide(s))};
@@ -339,15 +346,6 @@ GEOMETRY_ALWAYS_INLINE inline Quaternion Interpolated(const Quaternion& from,
                                                       float sine_rest) {
   const Quaternion b = ScaledOf<Store>(to, sine_t);
   const Quaternion a = ScaledOf<Store>(from, sine_rest);
-#if defined(__GNUC__) && defined(__SSE2_MATH__)
-  if constexpr (!Store::kItemsSideBySide) {
-    // One item: the four quotients in one division of float lanes.
-    const Quaternion sum = SumOf<Store>(a, b);
-    const Floats4 q =
-        RoundedQuotients(Floats4{sum.w, sum.x, sum.y, sum.z}, sigma);
-    return {q[0], q[1], q[2], q[3]};
-  }
-#endif
   return QuotientOf<Store>(SumOf<Store>(a, b), sigma);
 }
 
