@@ -361,16 +361,6 @@ GEOMETRY_ALWAYS_INLINE inline Minors MinorsFromLanes(const Doubles2 (&d)[6]) {
 #endif
 
 GEOMETRY_ALWAYS_INLINE inline Minors MinorsOf(const float* m) {
-#if defined(__GNUC__) && defined(__SSE2_MATH__)
-  Doubles2 d[6];
-  GEOMETRY_UNROLLED
-  for (int k = 0; k < 6; ++k) {
-    const int i = kMinorColumns[k][0], j = kMinorColumns[k][1];
-    d[k] = Lanes(m[i], m[8 + i]) * Lanes(m[4 + j], m[12 + j]) -
-           Lanes(m[4 + i], m[12 + i]) * Lanes(m[j], m[8 + j]);
-  }
-  return MinorsFromLanes(d);
-#else
   Minors n;
   for (int k = 0; k < 6; ++k) {
     const int i = kMinorColumns[k][0], j = kMinorColumns[k][1];
@@ -380,25 +370,65 @@ GEOMETRY_ALWAYS_INLINE inline Minors MinorsOf(const float* m) {
                            Wide(m[12 + i]) * Wide(m[8 + j]));
   }
   return n;
-#endif
 }
+
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+// The determinant from its six products of minors two at a time, (s0 c5, s1
+// c4), (s2 c3, s3 c2) and (s4 c1, s5 c0): added in that order, the second and
+// fifth subtracted.
+GEOMETRY_ALWAYS_INLINE inline float DeterminantOfProducts(Doubles2 p01,
+                                                          Doubles2 p23,
+                                                          Doubles2 p45) {
+  return Kept::Rounded(
+      LeftToRight(p01[0], -p01[1], p23[0], p23[1], -p45[0], p45[1]));
+}
+#endif
 
 GEOMETRY_ALWAYS_INLINE inline float DeterminantOf(const Minors& n) {
   const float* s = n.s;
   const float* c = n.c;
 #if defined(__GNUC__) && defined(__SSE2_MATH__)
   // The six products two at a time, each pair of minors widened in one
-  // conversion; then added in their order.
-  const Doubles2 p01 = Lanes(s[0], s[1]) * Lanes(c[5], c[4]);
-  const Doubles2 p23 = Lanes(s[2], s[3]) * Lanes(c[3], c[2]);
-  const Doubles2 p45 = Lanes(s[4], s[5]) * Lanes(c[1], c[0]);
-  return Kept::Rounded(
-      LeftToRight(p01[0], -p01[1], p23[0], p23[1], -p45[0], p45[1]));
+  // conversion.
+  return DeterminantOfProducts(Lanes(s[0], s[1]) * Lanes(c[5], c[4]),
+                               Lanes(s[2], s[3]) * Lanes(c[3], c[2]),
+                               Lanes(s[4], s[5]) * Lanes(c[1], c[0]));
 #else
   return Kept::Rounded(
       LeftToRight(Wide(s[0]) * Wide(c[5]), -(Wide(s[1]) * Wide(c[4])),
                   Wide(s[2]) * Wide(c[3]), Wide(s[3]) * Wide(c[2]),
                   -(Wide(s[4]) * Wide(c[1])), Wide(s[5]) * Wide(c[0])));
+#endif
+}
+
+// The 4x4 determinant of m: DeterminantOf(MinorsOf(m)).
+GEOMETRY_ALWAYS_INLINE inline float Determinant4Of(const float* m) {
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  // The minors two at a time in the pairs the six products take them, (s0,
+  // s1) against (c5, c4), (s2, s3) against (c3, c2) and (s4, s5) against
+  // (c1, c0), so that each pair is rounded and widened again in place, with
+  // no shuffle between; lane by lane the same minors, products and sum.
+  Doubles2 w[4][2];  // elements 2h and 2h + 1 of row r: w[r][h]
+  for (int r = 0; r < 4; ++r) {
+    for (int h = 0; h < 2; ++h) w[r][h] = WidePair(m + 4 * r + 2 * h);
+  }
+  // Of rows r and r + 1, the minors of columns (i, j) and (k, l), each
+  // rounded, widened again.
+  const auto minors = [&w](int r, int i, int j, int k, int l) {
+    const auto e = [&w](int row, int column) {
+      return w[row][column / 2][column % 2];
+    };
+    const Doubles2 d =
+        Doubles2{e(r, i), e(r, k)} * Doubles2{e(r + 1, j), e(r + 1, l)} -
+        Doubles2{e(r + 1, i), e(r + 1, k)} * Doubles2{e(r, j), e(r, l)};
+    const Floats4 f = RoundedPair(d);
+    return Lanes(f[0], f[1]);
+  };
+  return DeterminantOfProducts(minors(0, 0, 1, 0, 2) * minors(2, 2, 3, 1, 3),
+                               minors(0, 0, 3, 1, 2) * minors(2, 1, 2, 0, 3),
+                               minors(0, 1, 3, 2, 3) * minors(2, 0, 2, 0, 1));
+#else
+  return DeterminantOf(MinorsOf(m));
 #endif
 }
 
@@ -633,9 +663,7 @@ inline Matrix3 Matrix3::Inverse() const {
   return r;
 }
 
-inline float Matrix4::Determinant() const {
-  return detail::DeterminantOf(detail::MinorsOf(m));
-}
+inline float Matrix4::Determinant() const { return detail::Determinant4Of(m); }
 
 inline Vector3 Matrix4::TransformPoint(const Vector3& p) const {
   const Vector4 r = *this * Vector4(p, 1.0f);
