@@ -401,6 +401,24 @@ GEOMETRY_ALWAYS_INLINE inline float DeterminantOf(const Minors& n) {
 #endif
 }
 
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+// Of rows r and r + 1 of a 4x4 matrix, widened two elements at a time
+// (elements 2h and 2h + 1 of row r in w[r][h]), the minors of columns (i, j)
+// and (k, l) in two lanes, each rounded and widened again.
+GEOMETRY_ALWAYS_INLINE inline Doubles2 MinorPair(const Doubles2 (&w)[4][2],
+                                                 int r, int i, int j, int k,
+                                                 int l) {
+  const Doubles2* a = w[r];
+  const Doubles2* b = w[r + 1];
+  const Doubles2 d = Doubles2{a[i / 2][i % 2], a[k / 2][k % 2]} *
+                         Doubles2{b[j / 2][j % 2], b[l / 2][l % 2]} -
+                     Doubles2{b[i / 2][i % 2], b[k / 2][k % 2]} *
+                         Doubles2{a[j / 2][j % 2], a[l / 2][l % 2]};
+  const Floats4 f = RoundedPair(d);
+  return Lanes(f[0], f[1]);
+}
+#endif
+
 // The 4x4 determinant of m: DeterminantOf(MinorsOf(m)).
 GEOMETRY_ALWAYS_INLINE inline float Determinant4Of(const float* m) {
 #if defined(__GNUC__) && defined(__SSE2_MATH__)
@@ -408,25 +426,16 @@ GEOMETRY_ALWAYS_INLINE inline float Determinant4Of(const float* m) {
   // s1) against (c5, c4), (s2, s3) against (c3, c2) and (s4, s5) against
   // (c1, c0), so that each pair is rounded and widened again in place, with
   // no shuffle between; lane by lane the same minors, products and sum.
-  Doubles2 w[4][2];  // elements 2h and 2h + 1 of row r: w[r][h]
+  Doubles2 w[4][2];
+  GEOMETRY_UNROLLED
   for (int r = 0; r < 4; ++r) {
-    for (int h = 0; h < 2; ++h) w[r][h] = WidePair(m + 4 * r + 2 * h);
+    w[r][0] = WidePair(m + 4 * r);
+    w[r][1] = WidePair(m + 4 * r + 2);
   }
-  // Of rows r and r + 1, the minors of columns (i, j) and (k, l), each
-  // rounded, widened again.
-  const auto minors = [&w](int r, int i, int j, int k, int l) {
-    const auto e = [&w](int row, int column) {
-      return w[row][column / 2][column % 2];
-    };
-    const Doubles2 d =
-        Doubles2{e(r, i), e(r, k)} * Doubles2{e(r + 1, j), e(r + 1, l)} -
-        Doubles2{e(r + 1, i), e(r + 1, k)} * Doubles2{e(r, j), e(r, l)};
-    const Floats4 f = RoundedPair(d);
-    return Lanes(f[0], f[1]);
-  };
-  return DeterminantOfProducts(minors(0, 0, 1, 0, 2) * minors(2, 2, 3, 1, 3),
-                               minors(0, 0, 3, 1, 2) * minors(2, 1, 2, 0, 3),
-                               minors(0, 1, 3, 2, 3) * minors(2, 0, 2, 0, 1));
+  return DeterminantOfProducts(
+      MinorPair(w, 0, 0, 1, 0, 2) * MinorPair(w, 2, 2, 3, 1, 3),
+      MinorPair(w, 0, 0, 3, 1, 2) * MinorPair(w, 2, 1, 2, 0, 3),
+      MinorPair(w, 0, 1, 3, 2, 3) * MinorPair(w, 2, 0, 2, 0, 1));
 #else
   return DeterminantOf(MinorsOf(m));
 #endif
