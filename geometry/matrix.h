@@ -463,7 +463,23 @@ GEOMETRY_ALWAYS_INLINE inline float DeterminantOf(const float* m, float c00,
 // whatever instruction set the caller is built for.
 
 inline Vector3 Matrix3::operator*(const Vector3& v) const {
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  // Elements 0 and 1 are independent lanes of the same sums, run together as
+  // in the 4x4 product with a vector (each group's first two floats widened
+  // in one conversion); element 2 alone.
+  using detail::Doubles2;
+  using detail::WidePair;
+  const double vx = Wide(v.x), vy = Wide(v.y), vz = Wide(v.z);
+  const Doubles2 x = {vx, vx}, y = {vy, vy}, z = {vz, vz};
+  const Doubles2 first =
+      LeftToRight(x * WidePair(m), y * WidePair(m + 3), z * WidePair(m + 6));
+  const detail::Floats4 r = detail::RoundedPair(first);
+  return {
+      r[0], r[1],
+      Rounded(LeftToRight(vx * Wide(m[2]), vy * Wide(m[5]), vz * Wide(m[8])))};
+#else
   return detail::TransformOf<detail::Kept>(*this, v);
+#endif
 }
 
 inline Vector4 Matrix4::operator*(const Vector4& v) const {
