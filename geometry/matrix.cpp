@@ -175,6 +175,18 @@ using detail::Lanes;
 namespace {
 
 #if defined(__GNUC__) && defined(__SSE2_MATH__)
+// The minors from d[k] = (the unrounded s[k], c[k]): two minors of each pair
+// of rows at a time, all four rounded together.
+Minors MinorsFromLanes(const Doubles2 (&d)[6]) {
+  Minors n;
+  GEOMETRY_UNROLLED
+  for (int k = 0; k < 6; k += 2) {
+    const Floats4 f = detail::RoundedPairs(d[k], d[k + 1]);
+    n.s[k] = f[0], n.c[k] = f[1], n.s[k + 1] = f[2], n.c[k + 1] = f[3];
+  }
+  return n;
+}
+
 // The minors of MinorsOf, from the groups widened four floats at a time after
 // interleaving them: fewer steps than MinorsOf's element by element, which
 // the inverse (all of whose elements need every minor) gains from, and the
@@ -205,7 +217,7 @@ Minors InterleavedMinorsOf(const float* m) {
     const int i = detail::kMinorColumns[k][0], j = detail::kMinorColumns[k][1];
     d[k] = u[i] * v[j] - v[i] * u[j];
   }
-  return detail::MinorsFromLanes(d);
+  return MinorsFromLanes(d);
 }
 #endif
 

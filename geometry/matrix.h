@@ -345,21 +345,6 @@ struct Minors {
   float s[6], c[6];
 };
 
-#if defined(__GNUC__) && defined(__SSE2_MATH__)
-// The minors from d[k] = (the unrounded s[k], c[k]): two minors of each pair
-// of rows at a time, all four rounded together.
-GEOMETRY_ALWAYS_INLINE inline Minors MinorsFromLanes(const Doubles2 (&d)[6]) {
-  Minors n;
-  GEOMETRY_UNROLLED
-  for (int k = 0; k < 6; k += 2) {
-    const Floats4 f = RoundedPairs(d[k], d[k + 1]);
-    n.s[k] = f[0], n.c[k] = f[1], n.s[k + 1] = f[2], n.c[k + 1] = f[3];
-  }
-  return n;
-}
-
-#endif
-
 GEOMETRY_ALWAYS_INLINE inline Minors MinorsOf(const float* m) {
   Minors n;
   for (int k = 0; k < 6; ++k) {
