@@ -387,18 +387,26 @@ GEOMETRY_ALWAYS_INLINE inline float DeterminantOf(const Minors& n) {
 }
 
 #if defined(__GNUC__) && defined(__SSE2_MATH__)
+// Element `column` of a row widened two elements at a time.
+GEOMETRY_ALWAYS_INLINE inline double WidenedElement(const Doubles2* row,
+                                                    int column) {
+  return row[column / 2][column % 2];
+}
+
 // Of rows r and r + 1 of a 4x4 matrix, widened two elements at a time
-// (elements 2h and 2h + 1 of row r in w[r][h]), the minors of columns (i, j)
-// and (k, l) in two lanes, each rounded and widened again.
+// (elements 2h and 2h + 1 of row r in w[r][h]), minors p and q (those of the
+// columns kMinorColumns[p] and kMinorColumns[q]) in two lanes, each rounded
+// and widened again.
 GEOMETRY_ALWAYS_INLINE inline Doubles2 MinorPair(const Doubles2 (&w)[4][2],
-                                                 int r, int i, int j, int k,
-                                                 int l) {
+                                                 int r, int p, int q) {
   const Doubles2* a = w[r];
   const Doubles2* b = w[r + 1];
-  const Doubles2 d = Doubles2{a[i / 2][i % 2], a[k / 2][k % 2]} *
-                         Doubles2{b[j / 2][j % 2], b[l / 2][l % 2]} -
-                     Doubles2{b[i / 2][i % 2], b[k / 2][k % 2]} *
-                         Doubles2{a[j / 2][j % 2], a[l / 2][l % 2]};
+  const int i = kMinorColumns[p][0], j = kMinorColumns[p][1];
+  const int k = kMinorColumns[q][0], l = kMinorColumns[q][1];
+  const Doubles2 d = Doubles2{WidenedElement(a, i), WidenedElement(a, k)} *
+                         Doubles2{WidenedElement(b, j), WidenedElement(b, l)} -
+                     Doubles2{WidenedElement(b, i), WidenedElement(b, k)} *
+                         Doubles2{WidenedElement(a, j), WidenedElement(a, l)};
   const Floats4 f = RoundedPair(d);
   return Lanes(f[0], f[1]);
 }
@@ -417,10 +425,9 @@ GEOMETRY_ALWAYS_INLINE inline float Determinant4Of(const float* m) {
     w[r][0] = WidePair(m + 4 * r);
     w[r][1] = WidePair(m + 4 * r + 2);
   }
-  return DeterminantOfProducts(
-      MinorPair(w, 0, 0, 1, 0, 2) * MinorPair(w, 2, 2, 3, 1, 3),
-      MinorPair(w, 0, 0, 3, 1, 2) * MinorPair(w, 2, 1, 2, 0, 3),
-      MinorPair(w, 0, 1, 3, 2, 3) * MinorPair(w, 2, 0, 2, 0, 1));
+  return DeterminantOfProducts(MinorPair(w, 0, 0, 1) * MinorPair(w, 2, 5, 4),
+                               MinorPair(w, 0, 2, 3) * MinorPair(w, 2, 3, 2),
+                               MinorPair(w, 0, 4, 5) * MinorPair(w, 2, 1, 0));
 #else
   return DeterminantOf(MinorsOf(m));
 #endif
