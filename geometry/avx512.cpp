@@ -316,23 +316,32 @@ void CrossAvx512(const Vector3* a, const Vector3* b, Vector3* out,
 
 void Matrix4ProductAvx512(const Matrix4* a, const Matrix4* b, Matrix4* out,
                           std::size_t n) {
-  for (std::size_t item = 0; item < n; ++item) {
-    const float* x = a[item].m;
-    const float* y = b[item].m;
-    // Group k of the right factor, in both halves.
-    __m512d group[4];
-    for (int k = 0; k < 4; ++k) group[k] = Fours(y + 4 * k, y + 4 * k);
-    __m256 groups[2];
-    for (int i = 0; i < 2; ++i) {
-      // Groups 2i and 2i + 1 of the left factor.
-      const __m512d left = _mm512_cvtps_pd(_mm256_loadu_ps(x + 8 * i));
-      const __m512d factor[4] = {Spread<0>(left), Spread<1>(left),
-                                 Spread<2>(left), Spread<3>(left)};
-      groups[i] = _mm512_cvtpd_ps(SumOfProducts(factor, group));
-    }
-    _mm256_storeu_ps(out[item].m, groups[0]);
-    _mm256_storeu_ps(out[item].m + 8, groups[1]);
-  }
+  // Each item's factors are widened while the item before is multiplied.
+  struct Taken {
+    __m512d group[4], left[2];
+  };
+  TakenAhead<Taken, 1>(
+      0, n,
+      [&](std::size_t item, Taken& t) GEOMETRY_INLINE_LAMBDA {
+        const float* x = a[item].m;
+        const float* y = b[item].m;
+        // Group k of the right factor, in both halves; groups 2i and 2i + 1
+        // of the left factor.
+        for (int k = 0; k < 4; ++k) t.group[k] = Fours(y + 4 * k, y + 4 * k);
+        for (int i = 0; i < 2; ++i)
+          t.left[i] = _mm512_cvtps_pd(_mm256_loadu_ps(x + 8 * i));
+      },
+      [&](const Taken& t, std::size_t item) GEOMETRY_INLINE_LAMBDA {
+        __m256 groups[2];
+        for (int i = 0; i < 2; ++i) {
+          const __m512d factor[4] = {Spread<0>(t.left[i]), Spread<1>(t.left[i]),
+                                     Spread<2>(t.left[i]),
+                                     Spread<3>(t.left[i])};
+          groups[i] = _mm512_cvtpd_ps(SumOfProducts(factor, t.group));
+        }
+        _mm256_storeu_ps(out[item].m, groups[0]);
+        _mm256_storeu_ps(out[item].m + 8, groups[1]);
+      });
 }
 
 void Matrix3ProductAvx512(const Matrix3* a, const Matrix3* b, Matrix3* out,
@@ -432,15 +441,21 @@ void QuaternionProductAvx512(const Quaternion* a, const Quaternion* b,
                              Quaternion* out, std::size_t n) {
   // Sixteen products at a time, eight lanes each of two sets, then eight,
   // taken apart into components and put together again.
-  std::size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    __m512d p[2][4], q[2][4], r[2][4];
-    QuaternionsApart16(a + i, p);
-    QuaternionsApart16(b + i, q);
-    HamiltonLanes(p[0], q[0], r[0]);
-    HamiltonLanes(p[1], q[1], r[1]);
-    QuaternionsTogether16(r, out + i);
-  }
+  struct Taken {
+    __m512d p[2][4], q[2][4];
+  };
+  const std::size_t i = TakenAhead<Taken, 16>(
+      0, n,
+      [&](std::size_t k, Taken& t) GEOMETRY_INLINE_LAMBDA {
+        QuaternionsApart16(a + k, t.p);
+        QuaternionsApart16(b + k, t.q);
+      },
+      [&](const Taken& t, std::size_t k) GEOMETRY_INLINE_LAMBDA {
+        __m512d r[2][4];
+        HamiltonLanes(t.p[0], t.q[0], r[0]);
+        HamiltonLanes(t.p[1], t.q[1], r[1]);
+        QuaternionsTogether16(r, out + k);
+      });
   QuaternionProducts<8>(
       a, b, out, i, n,
       [](const Quaternion* q, __m512d(&c)[4]) { QuaternionsApart(q, c); },

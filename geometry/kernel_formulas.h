@@ -20,6 +20,15 @@
 #include "geometry/loops.h"
 #include "geometry/numeric.h"
 
+// Placed after a lambda's parameters: the lambda is inlined wherever it is
+// called. GCC inlines one called from three places at -O3 but not at -O2,
+// where TakenAhead's steps then took up to twice the time.
+#if defined(__GNUC__)
+#define GEOMETRY_INLINE_LAMBDA __attribute__((always_inline))
+#else
+#define GEOMETRY_INLINE_LAMBDA
+#endif
+
 namespace geometry::detail {
 
 // Mul, Add, Sub (a - b), MulAdd (a b + c), MulSub (a b - c) and Broadcast
@@ -50,6 +59,43 @@ GEOMETRY_ALWAYS_INLINE inline V SumOfProducts(const V (&factor)[n],
   for (int k = 1; k < n; ++k) sum = Op::MulAdd(factor[k], group[k], sum);
   return sum;
 #endif
+}
+
+// A loop over steps of `lanes` items from item i on that takes the next
+// step's items apart (take(k, taken) for the step at item k) before it does
+// this step's arithmetic and puts its results together (give(taken, k)).
+// Within a step the arithmetic waits for the loads, conversions and shuffles
+// that take its items apart, and the results for the arithmetic: a long
+// chain, which with the next step's items taken apart first runs beside
+// them, where the processor would not look far enough ahead to find them.
+// A step's items are still read before any of them is written, and the next
+// step's before this one's. Returns the first item left.
+template <typename Taken, int lanes, typename Take, typename Give>
+GEOMETRY_ALWAYS_INLINE inline std::size_t TakenAhead(std::size_t i,
+                                                     std::size_t n, Take take,
+                                                     Give give) {
+  if (i + lanes > n) return i;
+  // Two sets of items, each taken apart while the other's step is given, so
+  // that neither is copied (a copy of one into the other went through the
+  // stack at -O2).
+  Taken first, second;
+  take(i, first);
+  for (;;) {
+    if (i + 2 * lanes > n) {
+      give(first, i);
+      return i + lanes;
+    }
+    take(i + lanes, second);
+    give(first, i);
+    i += lanes;
+    if (i + 2 * lanes > n) {
+      give(second, i);
+      return i + lanes;
+    }
+    take(i + lanes, first);
+    give(second, i);
+    i += lanes;
+  }
 }
 
 // The Hamilton product of pairs of quaternions, component c (w, x, y, z) of
@@ -159,13 +205,18 @@ GEOMETRY_ALWAYS_INLINE inline void RotationMatrices(const Quaternion* q,
                                                     Apart apart,
                                                     Together together) {
   using V = typename LaneOps<lanes>::V;
-  std::size_t i = 0;
-  for (; i + lanes <= n; i += lanes) {
-    V c[4], e[9];
-    apart(q + i, c);
-    RotationLanes(c, e);
-    together(e, out + i);
-  }
+  struct Taken {
+    V c[4];
+  };
+  std::size_t i = TakenAhead<Taken, lanes>(
+      0, n,
+      [&](std::size_t k, Taken& t)
+          GEOMETRY_INLINE_LAMBDA { apart(q + k, t.c); },
+      [&](const Taken& t, std::size_t k) GEOMETRY_INLINE_LAMBDA {
+        V e[9];
+        RotationLanes(t.c, e);
+        together(e, out + k);
+      });
   for (; i < n; ++i) out[i] = MatrixOf<Plain>(q[i]);
 }
 
@@ -179,13 +230,20 @@ GEOMETRY_ALWAYS_INLINE inline void QuaternionProducts(
     const Quaternion* a, const Quaternion* b, Quaternion* out, std::size_t i,
     std::size_t n, Apart apart, Together together) {
   using V = typename LaneOps<lanes>::V;
-  for (; i + lanes <= n; i += lanes) {
-    V p[4], q[4], r[4];
-    apart(a + i, p);
-    apart(b + i, q);
-    HamiltonLanes(p, q, r);
-    together(r, out + i);
-  }
+  struct Taken {
+    V p[4], q[4];
+  };
+  i = TakenAhead<Taken, lanes>(
+      i, n,
+      [&](std::size_t k, Taken& t) GEOMETRY_INLINE_LAMBDA {
+        apart(a + k, t.p);
+        apart(b + k, t.q);
+      },
+      [&](const Taken& t, std::size_t k) GEOMETRY_INLINE_LAMBDA {
+        V r[4];
+        HamiltonLanes(t.p, t.q, r);
+        together(r, out + k);
+      });
   for (; i < n; ++i) out[i] = ProductOf<Plain>(a[i], b[i]);
 }
 
@@ -234,19 +292,23 @@ GEOMETRY_ALWAYS_INLINE inline void PlacedPoints(const Matrix4& m,
       element[k][c] = Op::Broadcast(Wide(a.m[4 * k + c]));
   }
   const V fourth = Op::Broadcast(Wide(w));
-  std::size_t i = 0;
-  for (; i + lanes <= n; i += lanes) {
+  struct Taken {
     V xyz[3];
-    apart(p + i, xyz);
-    const V component[4] = {xyz[0], xyz[1], xyz[2], fourth};
-    V result[3];
-    for (int c = 0; c < 3; ++c) {
-      const V group[4] = {element[0][c], element[1][c], element[2][c],
-                          element[3][c]};
-      result[c] = SumOfProducts(component, group);
-    }
-    together(result, out + i);
-  }
+  };
+  std::size_t i = TakenAhead<Taken, lanes>(
+      0, n,
+      [&](std::size_t k, Taken& t)
+          GEOMETRY_INLINE_LAMBDA { apart(p + k, t.xyz); },
+      [&](const Taken& t, std::size_t k) GEOMETRY_INLINE_LAMBDA {
+        const V component[4] = {t.xyz[0], t.xyz[1], t.xyz[2], fourth};
+        V result[3];
+        for (int c = 0; c < 3; ++c) {
+          const V group[4] = {element[0][c], element[1][c], element[2][c],
+                              element[3][c]};
+          result[c] = SumOfProducts(component, group);
+        }
+        together(result, out + k);
+      });
   for (; i < n; ++i) {
     const Vector4 r = TransformOf<Plain>(a, Vector4(p[i], w));
     out[i] = {r.x, r.y, r.z};

@@ -68,8 +68,10 @@ void ExpectSameItems(const std::vector<A>& a, const std::vector<B>& b,
   }
 }
 
-// Lengths around the kernels' pairs of items, vector widths and blocks.
-constexpr std::size_t kCounts[] = {1, 2, 3, 7, 8, 9, 16, 17, 100};
+// Lengths around the kernels' pairs of items, vector widths and blocks, and
+// odd and even numbers of the steps that take the next step's items apart
+// first (three steps of eight and of sixteen items).
+constexpr std::size_t kCounts[] = {1, 2, 3, 7, 8, 9, 16, 17, 24, 48, 100};
 
 // The same on drawn items of those lengths, and on the formula's grouping
 // witnesses, on which any other order of its sums gives other bits.
@@ -256,22 +258,25 @@ TEST(LoopSets, OneMatrixAppliedToManyPointsMatchesTheSingleOperations) {
   std::vector<Vector3> points = Draw<Vector3>(f, 100);
   std::vector<Matrix4> matrices;
   FromWitnesses(grouping_witnesses::kMatrix4TimesPoint, matrices, points);
+  // All of them, and the first 7, 24 and 48: less than a step of eight, and
+  // three and six of them.
   for (const auto& set : geometry::detail::LoopSetsThisCpuRuns()) {
-    for (const Matrix4& m : matrices) {
-      for (const float w : {1.0f, 0.0f}) {
-        SCOPED_TRACE(testing::Message() << set.name << ", w " << w);
-        std::vector<Vector3> out(points.size());
-        set.loops->matrix4_place(m, points.data(), w, out.data(),
-                                 points.size());
-        for (std::size_t i = 0; i < points.size(); ++i) {
-          EXPECT_SAME(out[i], w == 1.0f ? m.TransformPoint(points[i])
-                                        : m.TransformDirection(points[i]));
+    for (const std::size_t n :
+         {points.size(), std::size_t{7}, std::size_t{24}, std::size_t{48}}) {
+      for (const Matrix4& m : matrices) {
+        for (const float w : {1.0f, 0.0f}) {
+          SCOPED_TRACE(testing::Message()
+                       << set.name << ", " << n << " points, w " << w);
+          std::vector<Vector3> out(n);
+          set.loops->matrix4_place(m, points.data(), w, out.data(), n);
+          for (std::size_t i = 0; i < n; ++i) {
+            EXPECT_SAME(out[i], w == 1.0f ? m.TransformPoint(points[i])
+                                          : m.TransformDirection(points[i]));
+          }
+          std::vector<Vector3> in_place(points.begin(), points.begin() + n);
+          set.loops->matrix4_place(m, in_place.data(), w, in_place.data(), n);
+          for (std::size_t i = 0; i < n; ++i) EXPECT_SAME(in_place[i], out[i]);
         }
-        std::vector<Vector3> in_place = points;
-        set.loops->matrix4_place(m, in_place.data(), w, in_place.data(),
-                                 in_place.size());
-        for (std::size_t i = 0; i < points.size(); ++i)
-          EXPECT_SAME(in_place[i], out[i]);
       }
     }
   }
