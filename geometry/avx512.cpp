@@ -138,6 +138,7 @@ GEOMETRY_ALWAYS_INLINE inline void VectorsApart(const Vector3* item,
   const float* in = &item->x;
   const __m512 first = _mm512_loadu_ps(in);
   const __m512 rest = _mm512_castps256_ps512(_mm256_loadu_ps(in + 16));
+  GEOMETRY_UNROLLED
   for (int k = 0; k < 3; ++k) {
     c[k] = _mm512_cvtps_pd(
         _mm512_castps512_ps256(_mm512_permutex2var_ps(first, take[k], rest)));
@@ -215,6 +216,7 @@ GEOMETRY_ALWAYS_INLINE inline void MatricesApart(const Matrix3* item,
                                                  __m512d (&e)[9]) {
   const float* in = item->m;
   __m512 r[2][4];
+  GEOMETRY_UNROLLED
   for (int j = 0; j < 8; ++j) {
     r[j / 4][j % 4] = j < 7 ? _mm512_loadu_ps(in + 9 * j)
                             : _mm512_maskz_loadu_ps(0x1FF, in + 9 * j);
@@ -222,6 +224,7 @@ GEOMETRY_ALWAYS_INLINE inline void MatricesApart(const Matrix3* item,
   TransposeLanes(r[0]);
   TransposeLanes(r[1]);
   // Element 4 L + i is lane L of r[.][i].
+  GEOMETRY_UNROLLED
   for (int i = 0; i < 4; ++i) {
     e[i] = _mm512_cvtps_pd(LanePair<0>(r[0][i], r[1][i]));
     e[4 + i] = _mm512_cvtps_pd(LanePair<1>(r[0][i], r[1][i]));

@@ -134,13 +134,17 @@ GEOMETRY_ALWAYS_INLINE inline void DotProducts(const Vector3* a,
                                                std::size_t n, Apart apart,
                                                Store store) {
   using V = typename LaneOps<lanes>::V;
-  std::size_t i = 0;
-  for (; i + lanes <= n; i += lanes) {
+  struct Taken {
     V p[3], q[3];
-    apart(a + i, p);
-    apart(b + i, q);
-    store(out + i, SumOfProducts(p, q));
-  }
+  };
+  std::size_t i = TakenAhead<Taken, lanes>(
+      0, n,
+      [&](std::size_t k, Taken& t) GEOMETRY_INLINE_LAMBDA {
+        apart(a + k, t.p);
+        apart(b + k, t.q);
+      },
+      [&](const Taken& t, std::size_t k)
+          GEOMETRY_INLINE_LAMBDA { store(out + k, SumOfProducts(t.p, t.q)); });
   for (; i < n; ++i) out[i] = DotOf<Plain>(a[i], b[i]);
 }
 
@@ -155,18 +159,25 @@ GEOMETRY_ALWAYS_INLINE inline void CrossProducts(const Vector3* a,
                                                  Together together) {
   using Op = LaneOps<lanes>;
   using V = typename Op::V;
-  std::size_t i = 0;
-  for (; i + lanes <= n; i += lanes) {
-    V p[3], q[3], r[3];
-    apart(a + i, p);
-    apart(b + i, q);
-    // x = ay bz - az by, and y and z in turn: two products, one rounding
-    for (int c = 0; c < 3; ++c) {
-      const int d = (c + 1) % 3, e = (c + 2) % 3;
-      r[c] = Op::MulSub(p[d], q[e], Op::Mul(p[e], q[d]));
-    }
-    together(r, out + i);
-  }
+  struct Taken {
+    V p[3], q[3];
+  };
+  std::size_t i = TakenAhead<Taken, lanes>(
+      0, n,
+      [&](std::size_t k, Taken& t) GEOMETRY_INLINE_LAMBDA {
+        apart(a + k, t.p);
+        apart(b + k, t.q);
+      },
+      [&](const Taken& t, std::size_t k) GEOMETRY_INLINE_LAMBDA {
+        V r[3];
+        // x = ay bz - az by, and y and z in turn: two products, one rounding
+        GEOMETRY_UNROLLED
+        for (int c = 0; c < 3; ++c) {
+          const int d = (c + 1) % 3, e = (c + 2) % 3;
+          r[c] = Op::MulSub(t.p[d], t.q[e], Op::Mul(t.p[e], t.q[d]));
+        }
+        together(r, out + k);
+      });
   for (; i < n; ++i) out[i] = CrossOf<Plain>(a[i], b[i]);
 }
 
@@ -258,18 +269,24 @@ GEOMETRY_ALWAYS_INLINE inline std::size_t TransformedVectors(
     const Matrix3* m, const Vector3* v, Vector3* out, std::size_t n,
     Matrices matrices, Apart apart, Together together) {
   using V = typename LaneOps<lanes>::V;
-  std::size_t i = 0;
-  for (; i + lanes <= n; i += lanes) {
-    V e[9], component[3], r[3];
-    matrices(m + i, e);
-    apart(v + i, component);
-    for (int c = 0; c < 3; ++c) {
-      const V group[3] = {e[c], e[3 + c], e[6 + c]};
-      r[c] = SumOfProducts(component, group);
-    }
-    together(r, out + i);
-  }
-  return i;
+  struct Taken {
+    V e[9], component[3];
+  };
+  return TakenAhead<Taken, lanes>(
+      0, n,
+      [&](std::size_t k, Taken& t) GEOMETRY_INLINE_LAMBDA {
+        matrices(m + k, t.e);
+        apart(v + k, t.component);
+      },
+      [&](const Taken& t, std::size_t k) GEOMETRY_INLINE_LAMBDA {
+        V r[3];
+        GEOMETRY_UNROLLED
+        for (int c = 0; c < 3; ++c) {
+          const V group[3] = {t.e[c], t.e[3 + c], t.e[6 + c]};
+          r[c] = SumOfProducts(t.component, group);
+        }
+        together(r, out + k);
+      });
 }
 
 // The x, y, z of m * (p[i], w), `lanes` points at a time, one lane each:

@@ -49,8 +49,8 @@ void FromWitnesses(const std::uint32_t (&rows)[kRows][kWidth],
 }
 
 // loop(*set, a, b, out, n) against single(a[i], b[i]) on a and b, for each
-// set; then with out being a, where the types allow it, which the loops must
-// handle too.
+// set; then with out being a, and being b, where the types allow it, which
+// the loops must handle too.
 template <typename A, typename B, typename Out, typename Loop, typename Single>
 void ExpectSameItems(const std::vector<A>& a, const std::vector<B>& b,
                      Loop loop, Single single) {
@@ -63,6 +63,11 @@ void ExpectSameItems(const std::vector<A>& a, const std::vector<B>& b,
     if constexpr (std::is_same_v<A, Out>) {
       std::vector<A> in_place = a;
       loop(*set.loops, in_place.data(), b.data(), in_place.data(), n);
+      for (std::size_t i = 0; i < n; ++i) EXPECT_SAME(in_place[i], out[i]);
+    }
+    if constexpr (std::is_same_v<B, Out>) {
+      std::vector<B> in_place = b;
+      loop(*set.loops, a.data(), in_place.data(), in_place.data(), n);
       for (std::size_t i = 0; i < n; ++i) EXPECT_SAME(in_place[i], out[i]);
     }
   }
