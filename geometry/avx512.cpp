@@ -413,20 +413,54 @@ void Matrix3TransformAvx512(const Matrix3* m, const Vector3* v, Vector3* out,
   for (; i < n; ++i) out[i] = TransformOf<Plain>(m[i], v[i]);
 }
 
+namespace {
+
+// The products m[0] v[0] and m[1] v[1], one in each half of the lanes: taken
+// apart into both vectors, widened, and group k of both matrices; then lanes
+// 0-3 of each factor take a component of the first vector, lanes 4-7 that of
+// the second.
+struct PairTaken {
+  __m512d vectors, group[4];
+};
+
+GEOMETRY_ALWAYS_INLINE inline void PairApart(const Matrix4* m, const Vector4* v,
+                                             PairTaken& t) {
+  t.vectors = _mm512_cvtps_pd(_mm256_loadu_ps(&v->x));
+  GEOMETRY_UNROLLED
+  for (int k = 0; k < 4; ++k)
+    t.group[k] = Fours(m[0].m + 4 * k, m[1].m + 4 * k);
+}
+
+GEOMETRY_ALWAYS_INLINE inline void PairTransformed(const PairTaken& t,
+                                                   Vector4* out) {
+  const __m512d factor[4] = {Spread<0>(t.vectors), Spread<1>(t.vectors),
+                             Spread<2>(t.vectors), Spread<3>(t.vectors)};
+  _mm256_storeu_ps(&out->x, _mm512_cvtpd_ps(SumOfProducts(factor, t.group)));
+}
+
+}  // namespace
+
 void Matrix4TransformAvx512(const Matrix4* m, const Vector4* v, Vector4* out,
                             std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 2 <= n; i += 2) {
-    // Both vectors; lanes 0-3 of each factor take a component of the first,
-    // lanes 4-7 that of the second.
-    const __m512d vectors = _mm512_cvtps_pd(_mm256_loadu_ps(&v[i].x));
-    // Group k of both matrices.
-    __m512d group[4];
-    for (int k = 0; k < 4; ++k)
-      group[k] = Fours(m[i].m + 4 * k, m[i + 1].m + 4 * k);
-    const __m512d factor[4] = {Spread<0>(vectors), Spread<1>(vectors),
-                               Spread<2>(vectors), Spread<3>(vectors)};
-    _mm256_storeu_ps(&out[i].x, _mm512_cvtpd_ps(SumOfProducts(factor, group)));
+  // Two pairs a step, the next step's taken apart first.
+  struct Taken {
+    PairTaken pair[2];
+  };
+  std::size_t i = TakenAhead<Taken, 4>(
+      0, n,
+      [&](std::size_t k, Taken& t) GEOMETRY_INLINE_LAMBDA {
+        PairApart(m + k, v + k, t.pair[0]);
+        PairApart(m + k + 2, v + k + 2, t.pair[1]);
+      },
+      [&](const Taken& t, std::size_t k) GEOMETRY_INLINE_LAMBDA {
+        PairTransformed(t.pair[0], out + k);
+        PairTransformed(t.pair[1], out + k + 2);
+      });
+  if (i + 2 <= n) {
+    PairTaken last;
+    PairApart(m + i, v + i, last);
+    PairTransformed(last, out + i);
+    i += 2;
   }
   for (; i < n; ++i) out[i] = TransformOf<Plain>(m[i], v[i]);
 }
