@@ -112,6 +112,24 @@ GEOMETRY_ALWAYS_INLINE inline void MatricesTogether(const __m256d (&e)[9],
   }
 }
 
+// Four 3x3 matrices' nine elements, element k of item j in lane j of e[k],
+// widened: floats 0-3 and 4-7 of each transposed, element 8 gathered.
+GEOMETRY_ALWAYS_INLINE inline void MatricesApart(const Matrix3* item,
+                                                 __m256d (&e)[9]) {
+  __m128 r[8];
+  GEOMETRY_UNROLLED
+  for (int j = 0; j < 4; ++j) {
+    r[j] = _mm_loadu_ps(item[j].m);
+    r[4 + j] = _mm_loadu_ps(item[j].m + 4);
+  }
+  _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+  _MM_TRANSPOSE4_PS(r[4], r[5], r[6], r[7]);
+  GEOMETRY_UNROLLED
+  for (int k = 0; k < 8; ++k) e[k] = _mm256_cvtps_pd(r[k]);
+  e[8] = _mm256_cvtps_pd(
+      _mm_setr_ps(item[0].m[8], item[1].m[8], item[2].m[8], item[3].m[8]));
+}
+
 // Four points' coordinates, x, y and z, item j in lane j, widened: floats
 // 3j + c of the twelve at item.
 GEOMETRY_ALWAYS_INLINE inline void VectorsApart(const Vector3* item,
@@ -253,7 +271,13 @@ void Matrix3ProductAvx2(const Matrix3* a, const Matrix3* b, Matrix3* out,
 
 void Matrix3TransformAvx2(const Matrix3* m, const Vector3* v, Vector3* out,
                           std::size_t n) {
-  for (std::size_t item = 0; item < n; ++item) {
+  // Four at a time, one lane each, then the rest one at a time.
+  std::size_t item = TransformedVectors<4>(
+      m, v, out, n,
+      [](const Matrix3* p, __m256d(&e)[9]) { MatricesApart(p, e); },
+      [](const Vector3* q, __m256d(&c)[3]) { VectorsApart(q, c); },
+      [](const __m256d(&c)[3], Vector3* q) { VectorsTogether(c, q); });
+  for (; item < n; ++item) {
     __m256d group[3];
     Groups3(m[item].m, group);
     // The vector's three floats, widened (a zero in lane 3), read before the
