@@ -45,6 +45,7 @@ namespace {
 
 // The four groups of a 4x4 matrix, widened.
 GEOMETRY_ALWAYS_INLINE inline void Groups(const float* m, __m256d (&group)[4]) {
+  GEOMETRY_UNROLLED
   for (int k = 0; k < 4; ++k)
     group[k] = _mm256_cvtps_pd(_mm_loadu_ps(m + 4 * k));
 }
@@ -79,8 +80,10 @@ GEOMETRY_ALWAYS_INLINE inline void Groups3(const float* m,
 GEOMETRY_ALWAYS_INLINE inline void QuaternionsApart(const Quaternion* item,
                                                     __m256d (&c)[4]) {
   __m128 r[4];
+  GEOMETRY_UNROLLED
   for (int j = 0; j < 4; ++j) r[j] = _mm_loadu_ps(&item[j].w);
   _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+  GEOMETRY_UNROLLED
   for (int k = 0; k < 4; ++k) c[k] = _mm256_cvtps_pd(r[k]);
 }
 
@@ -88,8 +91,10 @@ GEOMETRY_ALWAYS_INLINE inline void QuaternionsApart(const Quaternion* item,
 GEOMETRY_ALWAYS_INLINE inline void QuaternionsTogether(const __m256d (&c)[4],
                                                        Quaternion* item) {
   __m128 r[4];
+  GEOMETRY_UNROLLED
   for (int k = 0; k < 4; ++k) r[k] = _mm256_cvtpd_ps(c[k]);
   _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+  GEOMETRY_UNROLLED
   for (int j = 0; j < 4; ++j) _mm_storeu_ps(&item[j].w, r[j]);
 }
 
@@ -99,11 +104,13 @@ GEOMETRY_ALWAYS_INLINE inline void QuaternionsTogether(const __m256d (&c)[4],
 GEOMETRY_ALWAYS_INLINE inline void MatricesTogether(const __m256d (&e)[9],
                                                     Matrix3* item) {
   __m128 r[9];
+  GEOMETRY_UNROLLED
   for (int k = 0; k < 9; ++k) r[k] = _mm256_cvtpd_ps(e[k]);
   _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
   _MM_TRANSPOSE4_PS(r[4], r[5], r[6], r[7]);
   const __m128 last[4] = {r[8], _mm_permute_ps(r[8], 1),
                           _mm_permute_ps(r[8], 2), _mm_permute_ps(r[8], 3)};
+  GEOMETRY_UNROLLED
   for (int j = 0; j < 4; ++j) {
     float* m = item[j].m;
     _mm_storeu_ps(m, r[j]);
@@ -221,9 +228,11 @@ void Matrix4ProductAvx2(const Matrix4* a, const Matrix4* b, Matrix4* out,
     Groups(b[item].m, group);
     Groups(a[item].m, left);
     alignas(32) double wide[16];
+    GEOMETRY_UNROLLED
     for (int i = 0; i < 4; ++i) _mm256_store_pd(wide + 4 * i, left[i]);
     // Group i of the product: a[4i + k] times group k of b, over k; the
     // first two factors spread in registers, the others loaded spread.
+    GEOMETRY_UNROLLED
     for (int i = 0; i < 4; ++i) {
       __m256d factor[4] = {Lane<0>(left[i]), Lane<1>(left[i])};
       Spread(wide + 4 * i, factor, 2);
@@ -255,6 +264,7 @@ void Matrix3ProductAvx2(const Matrix3* a, const Matrix3* b, Matrix3* out,
     const __m256d first[3] = {Lane<0>(left[0]), Lane<3>(left[0]),
                               Lane<2>(left[1])};
     __m128 row[3];
+    GEOMETRY_UNROLLED
     for (int i = 0; i < 3; ++i) {
       __m256d factor[3] = {first[i]};
       Spread(wide + 3 * i, factor, 1);
