@@ -272,13 +272,23 @@ GEOMETRY_ALWAYS_INLINE inline __m512i Indices(const int (&index)[16]) {
   return _mm512_loadu_si512(index);
 }
 
-// Eight 3x3 matrices put together again from nine vectors of results: each
-// pair of results packed into one vector, and scattered to their places.
-GEOMETRY_ALWAYS_INLINE inline void MatricesTogether(const __m512d (&e)[9],
-                                                    Matrix3* item) {
+// The nine vectors of results of eight 3x3 matrices rounded to float, each
+// pair packed into one vector (result 8 alone in the fifth).
+struct PackedMatrices {
   __m512 packed[5];
-  for (int k = 0; k < 4; ++k) packed[k] = Narrowed(e[2 * k], e[2 * k + 1]);
-  packed[4] = _mm512_castps256_ps512(_mm512_cvtpd_ps(e[8]));
+};
+
+GEOMETRY_ALWAYS_INLINE inline void Packed(const __m512d (&e)[9],
+                                          PackedMatrices& p) {
+  GEOMETRY_UNROLLED
+  for (int k = 0; k < 4; ++k) p.packed[k] = Narrowed(e[2 * k], e[2 * k + 1]);
+  p.packed[4] = _mm512_castps256_ps512(_mm512_cvtpd_ps(e[8]));
+}
+
+// The eight matrices scattered to their places.
+GEOMETRY_ALWAYS_INLINE inline void Scattered(const PackedMatrices& p,
+                                             Matrix3* item) {
+  const __m512(&packed)[5] = p.packed;
   float* to = item->m;
   const MatrixScatter& s = kMatrixScatter;
   for (int o = 0; o < 5; ++o) {
@@ -296,6 +306,14 @@ GEOMETRY_ALWAYS_INLINE inline void MatricesTogether(const __m512d (&e)[9],
       _mm256_storeu_ps(to + 64, _mm512_castps512_ps256(v));
     }
   }
+}
+
+// Eight 3x3 matrices put together again from nine vectors of results.
+GEOMETRY_ALWAYS_INLINE inline void MatricesTogether(const __m512d (&e)[9],
+                                                    Matrix3* item) {
+  PackedMatrices p;
+  Packed(e, p);
+  Scattered(p, item);
 }
 
 }  // namespace
@@ -350,23 +368,30 @@ void Matrix4ProductAvx512(const Matrix4* a, const Matrix4* b, Matrix4* out,
 void Matrix3ProductAvx512(const Matrix3* a, const Matrix3* b, Matrix3* out,
                           std::size_t n) {
   // Eight products at a time, one lane each, taken apart into elements and
-  // put together again; every item is read before any is written, so an
-  // output may be an input.
-  std::size_t item = 0;
-  for (; item + 8 <= n; item += 8) {
-    __m512d x[9], y[9], r[9];
-    MatricesApart(a + item, x);
-    MatricesApart(b + item, y);
-    // Element 3i + j: a[3i + k] * b[3k + j] summed over k.
-    for (int i = 0; i < 3; ++i) {
-      const __m512d factor[3] = {x[3 * i], x[3 * i + 1], x[3 * i + 2]};
-      for (int j = 0; j < 3; ++j) {
-        const __m512d group[3] = {y[j], y[3 + j], y[6 + j]};
-        r[3 * i + j] = SumOfProducts(factor, group);
-      }
-    }
-    MatricesTogether(r, out + item);
-  }
+  // put together again: the next step's products computed and rounded
+  // before this step's are scattered to their places (both factors taken
+  // apart ahead would not fit the registers). Every item of a step is read
+  // before any of its results is written, so an output may be an input.
+  std::size_t item = TakenAhead<PackedMatrices, 8>(
+      0, n,
+      [&](std::size_t step, PackedMatrices& p) GEOMETRY_INLINE_LAMBDA {
+        __m512d x[9], y[9], r[9];
+        MatricesApart(a + step, x);
+        MatricesApart(b + step, y);
+        // Element 3i + j: a[3i + k] * b[3k + j] summed over k.
+        GEOMETRY_UNROLLED
+        for (int i = 0; i < 3; ++i) {
+          const __m512d factor[3] = {x[3 * i], x[3 * i + 1], x[3 * i + 2]};
+          GEOMETRY_UNROLLED
+          for (int j = 0; j < 3; ++j) {
+            const __m512d group[3] = {y[j], y[3 + j], y[6 + j]};
+            r[3 * i + j] = SumOfProducts(factor, group);
+          }
+        }
+        Packed(r, p);
+      },
+      [&](const PackedMatrices& p, std::size_t step)
+          GEOMETRY_INLINE_LAMBDA { Scattered(p, out + step); });
   // The rest one at a time, the two halves of the lanes each a group of the
   // product.
   for (; item < n; ++item) {

@@ -68,8 +68,10 @@ GEOMETRY_ALWAYS_INLINE inline V SumOfProducts(const V (&factor)[n],
 // that take its items apart, and the results for the arithmetic: a long
 // chain, which with the next step's items taken apart first runs beside
 // them, where the processor would not look far enough ahead to find them.
-// A step's items are still read before any of its results is written, and
-// the next step's items too. Returns the first item left.
+// (Where two steps' items would not fit the registers, take may do the
+// arithmetic too and give only put the results together.) A step's items
+// are still read before any of its results is written, and the next step's
+// items too. Returns the first item left.
 template <typename Taken, int lanes, typename Take, typename Give>
 GEOMETRY_ALWAYS_INLINE inline std::size_t TakenAhead(std::size_t i,
                                                      std::size_t n, Take take,
