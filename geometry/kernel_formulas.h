@@ -100,6 +100,28 @@ GEOMETRY_ALWAYS_INLINE inline std::size_t TakenAhead(std::size_t i,
   }
 }
 
+// TakenAhead over two arrays of items alike, a and b, each taken apart by
+// apart(items, c) into `components` vectors of `lanes` lanes; give(p, q, k)
+// is this step's, from a's and b's vectors, for the step at item k.
+template <int lanes, int components, typename Item, typename Apart,
+          typename Give>
+GEOMETRY_ALWAYS_INLINE inline std::size_t BothTakenAhead(
+    const Item* a, const Item* b, std::size_t i, std::size_t n, Apart apart,
+    Give give) {
+  using V = typename LaneOps<lanes>::V;
+  struct Taken {
+    V p[components], q[components];
+  };
+  return TakenAhead<Taken, lanes>(
+      i, n,
+      [&](std::size_t k, Taken& t) GEOMETRY_INLINE_LAMBDA {
+        apart(a + k, t.p);
+        apart(b + k, t.q);
+      },
+      [&](const Taken& t, std::size_t k)
+          GEOMETRY_INLINE_LAMBDA { give(t.p, t.q, k); });
+}
+
 // The Hamilton product of pairs of quaternions, component c (w, x, y, z) of
 // item j in lane j of p[c] and q[c]: the portable formula's sums.
 template <typename V>
@@ -136,17 +158,10 @@ GEOMETRY_ALWAYS_INLINE inline void DotProducts(const Vector3* a,
                                                std::size_t n, Apart apart,
                                                Store store) {
   using V = typename LaneOps<lanes>::V;
-  struct Taken {
-    V p[3], q[3];
-  };
-  std::size_t i = TakenAhead<Taken, lanes>(
-      0, n,
-      [&](std::size_t k, Taken& t) GEOMETRY_INLINE_LAMBDA {
-        apart(a + k, t.p);
-        apart(b + k, t.q);
-      },
-      [&](const Taken& t, std::size_t k)
-          GEOMETRY_INLINE_LAMBDA { store(out + k, SumOfProducts(t.p, t.q)); });
+  std::size_t i = BothTakenAhead<lanes, 3>(
+      a, b, 0, n, apart,
+      [&](const V(&p)[3], const V(&q)[3], std::size_t k)
+          GEOMETRY_INLINE_LAMBDA { store(out + k, SumOfProducts(p, q)); });
   for (; i < n; ++i) out[i] = DotOf<Plain>(a[i], b[i]);
 }
 
@@ -161,25 +176,19 @@ GEOMETRY_ALWAYS_INLINE inline void CrossProducts(const Vector3* a,
                                                  Together together) {
   using Op = LaneOps<lanes>;
   using V = typename Op::V;
-  struct Taken {
-    V p[3], q[3];
-  };
-  std::size_t i = TakenAhead<Taken, lanes>(
-      0, n,
-      [&](std::size_t k, Taken& t) GEOMETRY_INLINE_LAMBDA {
-        apart(a + k, t.p);
-        apart(b + k, t.q);
-      },
-      [&](const Taken& t, std::size_t k) GEOMETRY_INLINE_LAMBDA {
-        V r[3];
-        // x = ay bz - az by, and y and z in turn: two products, one rounding
-        GEOMETRY_UNROLLED
-        for (int c = 0; c < 3; ++c) {
-          const int d = (c + 1) % 3, e = (c + 2) % 3;
-          r[c] = Op::MulSub(t.p[d], t.q[e], Op::Mul(t.p[e], t.q[d]));
-        }
-        together(r, out + k);
-      });
+  std::size_t i = BothTakenAhead<lanes, 3>(
+      a, b, 0, n, apart,
+      [&](const V(&p)[3], const V(&q)[3], std::size_t k)
+          GEOMETRY_INLINE_LAMBDA {
+            V r[3];
+            // x = ay bz - az by, y and z in turn: two products, one rounding
+            GEOMETRY_UNROLLED
+            for (int c = 0; c < 3; ++c) {
+              const int d = (c + 1) % 3, e = (c + 2) % 3;
+              r[c] = Op::MulSub(p[d], q[e], Op::Mul(p[e], q[d]));
+            }
+            together(r, out + k);
+          });
   for (; i < n; ++i) out[i] = CrossOf<Plain>(a[i], b[i]);
 }
 
@@ -243,20 +252,13 @@ GEOMETRY_ALWAYS_INLINE inline void QuaternionProducts(
     const Quaternion* a, const Quaternion* b, Quaternion* out, std::size_t i,
     std::size_t n, Apart apart, Together together) {
   using V = typename LaneOps<lanes>::V;
-  struct Taken {
-    V p[4], q[4];
-  };
-  i = TakenAhead<Taken, lanes>(
-      i, n,
-      [&](std::size_t k, Taken& t) GEOMETRY_INLINE_LAMBDA {
-        apart(a + k, t.p);
-        apart(b + k, t.q);
-      },
-      [&](const Taken& t, std::size_t k) GEOMETRY_INLINE_LAMBDA {
-        V r[4];
-        HamiltonLanes(t.p, t.q, r);
-        together(r, out + k);
-      });
+  i = BothTakenAhead<lanes, 4>(a, b, i, n, apart,
+                               [&](const V(&p)[4], const V(&q)[4],
+                                   std::size_t k) GEOMETRY_INLINE_LAMBDA {
+                                 V r[4];
+                                 HamiltonLanes(p, q, r);
+                                 together(r, out + k);
+                               });
   for (; i < n; ++i) out[i] = ProductOf<Plain>(a[i], b[i]);
 }
 
