@@ -157,6 +157,10 @@ GEOMETRY_BENCH(Transpose4, cglm,
                auto a = Make<M4>([](int i) { return ToCglm(In().M4(i)); });
                std::vector<M4> out(kItems);
                Escape(a, out), glm_mat4_transpose_to(a[i].m, out[i].m));
+GEOMETRY_BENCH(Rotation4, cglm,
+               auto a = Make<Q>([](int i) { return ToCglm(In().Q(i)); });
+               std::vector<M4> out(kItems);
+               Escape(a, out), glm_quat_mat4(a[i].q, out[i].m));
 GEOMETRY_BENCH(Inverse4, cglm,
                auto a = Make<M4>([](int i) { return ToCglm(In().M4(i)); });
                std::vector<M4> out(kItems);

@@ -379,6 +379,29 @@ GEOMETRY_BENCH(Transpose4, eigen, auto a = Make<Eigen::Matrix4f>([](int i) {
                std::vector<Eigen::Matrix4f> out(kItems);
                Escape(a, out), out[i] = a[i].transpose());
 
+// The rotation as a 4x4 matrix, as a model matrix is built from an
+// orientation.
+Eigen::Matrix4f EigenRotation4(const Eigen::Quaternionf& q) {
+  Eigen::Matrix4f m = Eigen::Matrix4f::Identity();
+  m.topLeftCorner<3, 3>() = q.toRotationMatrix();
+  return m;
+}
+GEOMETRY_BENCH(Rotation4, geometry,
+               auto a = Make<geometry::Quaternion>([](int i) {
+                 return In().Q(i);
+               });
+               std::vector<geometry::Matrix4> out(kItems);
+               Escape(a, out), out[i] = geometry::Matrix4::Rotation(a[i]));
+GEOMETRY_BENCH(Rotation4, glm,
+               auto a = Make<glm::quat>([](int i) { return ToGlm(In().Q(i)); });
+               std::vector<glm::mat4> out(kItems);
+               Escape(a, out), out[i] = glm::mat4_cast(a[i]));
+GEOMETRY_BENCH(Rotation4, eigen, auto a = Make<Eigen::Quaternionf>([](int i) {
+                                   return ToEigen(In().Q(i));
+                                 });
+               std::vector<Eigen::Matrix4f> out(kItems);
+               Escape(a, out), out[i] = EigenRotation4(a[i]));
+
 // The same operations over whole arrays, one call each: what a caller with
 // arrays of items writes.
 GEOMETRY_BATCH_BENCH(

@@ -31,8 +31,8 @@ struct GEOMETRY_API Matrix3 {
   }
   /// The matrix R with R * v turning v as q does (q.Turn(v), up to
   /// rounding, for a unit q): q.ToMatrix() transposed, with no new rounding.
-  /// Defined with the quaternion (geometry/quaternion.cpp).
-  static Matrix3 Rotation(const Quaternion& q);
+  /// Inline, defined with the quaternion (geometry/quaternion.h).
+  GEOMETRY_ALWAYS_INLINE static Matrix3 Rotation(const Quaternion& q);
 
   /// (m0 C00 + m1 C01) + m2 C02 with the cofactors C00 = m4 m8 - m5 m7,
   /// C01 = m5 m6 - m3 m8, C02 = m3 m7 - m4 m6, each rounded to float.
@@ -99,8 +99,8 @@ struct GEOMETRY_API Matrix4 {
     return {{s.x, 0, 0, 0, 0, s.y, 0, 0, 0, 0, s.z, 0, 0, 0, 0, 1}};
   }
   /// Matrix3::Rotation(q) in groups 0 to 2, m[15] = 1, zero elsewhere.
-  /// Defined with the quaternion (geometry/quaternion.cpp).
-  static Matrix4 Rotation(const Quaternion& q);
+  /// Inline, defined with the quaternion (geometry/quaternion.h).
+  GEOMETRY_ALWAYS_INLINE static Matrix4 Rotation(const Quaternion& q);
   /// a's three groups in groups 0 to 2, m[15] = 1, zero elsewhere: an exact
   /// copy.
   static constexpr Matrix4 FromMatrix3(const Matrix3& a) {

@@ -51,14 +51,6 @@ bool Quaternion::operator==(const Quaternion& other) const {
   return w == other.w && x == other.x && y == other.y && z == other.z;
 }
 
-Matrix3 Matrix3::Rotation(const Quaternion& q) {
-  return q.ToMatrix().Transpose();
-}
-
-Matrix4 Matrix4::Rotation(const Quaternion& q) {
-  return FromMatrix3(Matrix3::Rotation(q));
-}
-
 Quaternion& Quaternion::Conjugate() {
   x = -x;
   y = -y;

@@ -439,6 +439,17 @@ inline Matrix3 Quaternion::ToMatrix() const {
 #endif
 }
 
+// The rotation matrices' constructors live here, where the quaternion is
+// complete, so that they inline as ToMatrix does: a call returns its matrix
+// through memory, which the caller then loads again.
+inline Matrix3 Matrix3::Rotation(const Quaternion& q) {
+  return q.ToMatrix().Transpose();
+}
+
+inline Matrix4 Matrix4::Rotation(const Quaternion& q) {
+  return FromMatrix3(Matrix3::Rotation(q));
+}
+
 }  // namespace geometry
 
 #endif  // GEOMETRY_QUATERNION_H
