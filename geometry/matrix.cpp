@@ -142,19 +142,6 @@ Matrix4 Matrix4::operator*(float s) const {
   return r;
 }
 
-Matrix4 Matrix4::Multiply(const Matrix4& other) const { return *this * other; }
-
-Matrix4 Matrix4::PreMultiply(const Matrix4& other) const {
-  return other * *this;
-}
-
-float Matrix3::Determinant() const {
-  using detail::CofactorOf;
-  return detail::DeterminantOf(m, CofactorOf(m, 4, 8, 5, 7),
-                               CofactorOf(m, 5, 6, 3, 8),
-                               CofactorOf(m, 3, 7, 4, 6));
-}
-
 bool Matrix3::operator==(const Matrix3& other) const {
   for (int i = 0; i < 9; ++i) {
     if (!(m[i] == other.m[i])) return false;

@@ -36,7 +36,7 @@ struct GEOMETRY_API Matrix3 {
 
   /// (m0 C00 + m1 C01) + m2 C02 with the cofactors C00 = m4 m8 - m5 m7,
   /// C01 = m5 m6 - m3 m8, C02 = m3 m7 - m4 m6, each rounded to float.
-  float Determinant() const;
+  GEOMETRY_ALWAYS_INLINE float Determinant() const;
   /// The cofactors (each rounded to float, as in Determinant) divided by the
   /// determinant (a float): element 3i + j is the cofactor of element 3j + i
   /// over it. A singular matrix gives the IEEE quotients of a zero
@@ -186,9 +186,9 @@ struct GEOMETRY_API Matrix4 {
   /// a[4i+3] b[12+j], with a the object: the object acts first.
   GEOMETRY_ALWAYS_INLINE Matrix4 operator*(const Matrix4& other) const;
   /// *this * other, bit for bit.
-  Matrix4 Multiply(const Matrix4& other) const;
+  GEOMETRY_ALWAYS_INLINE Matrix4 Multiply(const Matrix4& other) const;
   /// other * *this, bit for bit.
-  Matrix4 PreMultiply(const Matrix4& other) const;
+  GEOMETRY_ALWAYS_INLINE Matrix4 PreMultiply(const Matrix4& other) const;
   /// The x, y, z of *this * Vector4(p, 1), bit for bit: p moved as a point.
   GEOMETRY_ALWAYS_INLINE Vector3 TransformPoint(const Vector3& p) const;
   /// The x, y, z of *this * Vector4(d, 0), bit for bit: d turned as a
@@ -613,6 +613,14 @@ inline Matrix4 Matrix4::operator*(const Matrix4& other) const {
   return r;
 }
 
+inline Matrix4 Matrix4::Multiply(const Matrix4& other) const {
+  return *this * other;
+}
+
+inline Matrix4 Matrix4::PreMultiply(const Matrix4& other) const {
+  return other * *this;
+}
+
 inline Matrix3 Matrix3::Inverse() const {
   // Element 3i + j is the cofactor of element 3j + i over d.
   Matrix3 r;
@@ -678,6 +686,13 @@ inline Matrix3 Matrix3::Inverse() const {
   }
 #endif
   return r;
+}
+
+inline float Matrix3::Determinant() const {
+  using detail::CofactorOf;
+  return detail::DeterminantOf(m, CofactorOf(m, 4, 8, 5, 7),
+                               CofactorOf(m, 5, 6, 3, 8),
+                               CofactorOf(m, 3, 7, 4, 6));
 }
 
 inline float Matrix4::Determinant() const { return detail::Determinant4Of(m); }

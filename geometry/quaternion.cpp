@@ -33,40 +33,8 @@ Vector3 Quaternion::Turn(const Vector3& v) const {
   return detail::TurnedBy<Kept>(*this, v);
 }
 
-float Quaternion::Dot(const Quaternion& other) const {
-  return detail::DotOf<Kept>(*this, other);
-}
-
-Quaternion Quaternion::Conjugated() const { return {w, -x, -y, -z}; }
-
-Quaternion Quaternion::Inverse() const {
-  const double d = Wide(Dot(*this));
-  return {Rounded(Wide(w) / d), Rounded(-Wide(x) / d), Rounded(-Wide(y) / d),
-          Rounded(-Wide(z) / d)};
-}
-
-Quaternion Quaternion::operator-() const { return {-w, -x, -y, -z}; }
-
 bool Quaternion::operator==(const Quaternion& other) const {
   return w == other.w && x == other.x && y == other.y && z == other.z;
-}
-
-Quaternion& Quaternion::Conjugate() {
-  x = -x;
-  y = -y;
-  z = -z;
-  return *this;
-}
-
-float Quaternion::Magnitude() const {
-  const float sum = Rounded(LeftToRight(Wide(w) * Wide(w), Wide(x) * Wide(x),
-                                        Wide(y) * Wide(y), Wide(z) * Wide(z)));
-  return SingleSqrt(sum);
-}
-
-Quaternion& Quaternion::Normalize() {
-  *this = detail::QuotientOf<Kept>(*this, Magnitude());
-  return *this;
 }
 
 Vector3 Quaternion::Rotate(float angle, float ax, float ay, float az,
@@ -74,33 +42,6 @@ Vector3 Quaternion::Rotate(float angle, float ax, float ay, float az,
   const float h = detail::HalfAngle<Kept>(angle);
   const detail::SingleSineCosine sc = detail::SingleSineAndCosine(h);
   return detail::Turned<Kept>(sc.cosine, sc.sine, ax, ay, az, v, *this);
-}
-
-Quaternion Quaternion::operator+(const Quaternion& other) const {
-  return detail::SumOf<Kept>(*this, other);
-}
-
-Quaternion Quaternion::operator-(const Quaternion& other) const {
-  return {Rounded(Wide(w) - Wide(other.w)), Rounded(Wide(x) - Wide(other.x)),
-          Rounded(Wide(y) - Wide(other.y)), Rounded(Wide(z) - Wide(other.z))};
-}
-
-Quaternion Quaternion::operator*(float s) const {
-  return detail::ScaledOf<Kept>(*this, s);
-}
-
-Quaternion Quaternion::operator/(float s) const {
-  return detail::QuotientOf<Kept>(*this, s);
-}
-
-Quaternion& Quaternion::operator+=(const Quaternion& other) {
-  *this = *this + other;
-  return *this;
-}
-
-Quaternion& Quaternion::operator-=(const Quaternion& other) {
-  *this = *this - other;
-  return *this;
 }
 
 void Slerp(const Quaternion& from, const Quaternion& to, float t,

@@ -44,14 +44,14 @@ struct GEOMETRY_API Quaternion {
 
   /// Negates x, y and z in place (a zero becomes -0) and returns the object.
   /// In q * r.Conjugate(), r itself stays conjugated.
-  Quaternion& Conjugate();
+  GEOMETRY_ALWAYS_INLINE Quaternion& Conjugate();
   /// Divides each component by Magnitude(), taken once before any change.
   /// A zero magnitude gives NaN for zero components and infinities for the
   /// others; an infinite magnitude turns finite components into 0.
-  Quaternion& Normalize();
+  GEOMETRY_ALWAYS_INLINE Quaternion& Normalize();
   /// The exact square root of ((w*w + x*x) + y*y) + z*z rounded to float;
   /// infinity when that sum exceeds the float range.
-  float Magnitude() const;
+  GEOMETRY_ALWAYS_INLINE float Magnitude() const;
 
   /// The rotation matrix of a unit quaternion for column vectors, with
   /// m[3r + c] at row r, column c. Matrix3's product with a vector reads the
@@ -72,15 +72,15 @@ struct GEOMETRY_API Quaternion {
   Vector3 Turn(const Vector3& v) const;
 
   /// ((w*w' + x*x') + y*y') + z*z', rounded once: Slerp's dot product.
-  float Dot(const Quaternion& other) const;
+  GEOMETRY_ALWAYS_INLINE float Dot(const Quaternion& other) const;
   /// A copy with x, y and z negated (Conjugate changes the object).
-  Quaternion Conjugated() const;
+  GEOMETRY_ALWAYS_INLINE Quaternion Conjugated() const;
   /// (w, -x, -y, -z), each divided by the float Dot(*this, *this): the
   /// inverse, also for quaternions that are not unit length. The zero
   /// quaternion gives NaNs.
-  Quaternion Inverse() const;
+  GEOMETRY_ALWAYS_INLINE Quaternion Inverse() const;
   /// (-w, -x, -y, -z): the same rotation.
-  Quaternion operator-() const;
+  GEOMETRY_ALWAYS_INLINE Quaternion operator-() const;
   /// Exact comparison of the stored floats, as Vector3's.
   bool operator==(const Quaternion& other) const;
 
@@ -92,17 +92,17 @@ struct GEOMETRY_API Quaternion {
   GEOMETRY_ALWAYS_INLINE Quaternion operator*(const Vector3& v) const;
 
   /// Component-wise sum.
-  Quaternion operator+(const Quaternion& other) const;
+  GEOMETRY_ALWAYS_INLINE Quaternion operator+(const Quaternion& other) const;
   /// Component-wise difference, the object minus other.
-  Quaternion operator-(const Quaternion& other) const;
+  GEOMETRY_ALWAYS_INLINE Quaternion operator-(const Quaternion& other) const;
   /// Each component times s.
-  Quaternion operator*(float s) const;
+  GEOMETRY_ALWAYS_INLINE Quaternion operator*(float s) const;
   /// Four divisions by s (not a multiplication by 1/s).
-  Quaternion operator/(float s) const;
+  GEOMETRY_ALWAYS_INLINE Quaternion operator/(float s) const;
   /// Adds other component by component.
-  Quaternion& operator+=(const Quaternion& other);
+  GEOMETRY_ALWAYS_INLINE Quaternion& operator+=(const Quaternion& other);
   /// Subtracts other component by component.
-  Quaternion& operator-=(const Quaternion& other);
+  GEOMETRY_ALWAYS_INLINE Quaternion& operator-=(const Quaternion& other);
 };
 
 /// Spherical linear interpolation from `from` (t <= 0) to `to` (t >= 1),
@@ -384,6 +384,65 @@ inline Quaternion& Quaternion::operator*=(const Quaternion& other) {
 
 inline Quaternion Quaternion::operator*(const Vector3& v) const {
   return Quaternion(0.0f, v) * *this;
+}
+
+inline float Quaternion::Dot(const Quaternion& other) const {
+  return detail::DotOf<detail::Kept>(*this, other);
+}
+
+inline Quaternion Quaternion::Conjugated() const { return {w, -x, -y, -z}; }
+
+inline Quaternion Quaternion::Inverse() const {
+  // The conjugate's components, each divided by the float dot product and
+  // rounded once (negating first is exact).
+  return detail::QuotientOf<detail::Kept>(Conjugated(), Dot(*this));
+}
+
+inline Quaternion Quaternion::operator-() const { return {-w, -x, -y, -z}; }
+
+inline Quaternion& Quaternion::Conjugate() {
+  x = -x;
+  y = -y;
+  z = -z;
+  return *this;
+}
+
+inline float Quaternion::Magnitude() const {
+  const float sum = Rounded(LeftToRight(Wide(w) * Wide(w), Wide(x) * Wide(x),
+                                        Wide(y) * Wide(y), Wide(z) * Wide(z)));
+  return SingleSqrt(sum);
+}
+
+inline Quaternion& Quaternion::Normalize() {
+  *this = detail::QuotientOf<detail::Kept>(*this, Magnitude());
+  return *this;
+}
+
+inline Quaternion Quaternion::operator+(const Quaternion& other) const {
+  return detail::SumOf<detail::Kept>(*this, other);
+}
+
+inline Quaternion Quaternion::operator-(const Quaternion& other) const {
+  return {Rounded(Wide(w) - Wide(other.w)), Rounded(Wide(x) - Wide(other.x)),
+          Rounded(Wide(y) - Wide(other.y)), Rounded(Wide(z) - Wide(other.z))};
+}
+
+inline Quaternion Quaternion::operator*(float s) const {
+  return detail::ScaledOf<detail::Kept>(*this, s);
+}
+
+inline Quaternion Quaternion::operator/(float s) const {
+  return detail::QuotientOf<detail::Kept>(*this, s);
+}
+
+inline Quaternion& Quaternion::operator+=(const Quaternion& other) {
+  *this = *this + other;
+  return *this;
+}
+
+inline Quaternion& Quaternion::operator-=(const Quaternion& other) {
+  *this = *this - other;
+  return *this;
 }
 
 inline Matrix3 Quaternion::ToMatrix() const {
