@@ -444,6 +444,11 @@ TEST(QuaternionTools, DotConjugateNegationInverse) {
   EXPECT_SAME(Quaternion(0, 0, 0, 0).Inverse(),
               Quaternion(kNaN, kNaN, kNaN, kNaN));
   for (const Input& in : Inputs()) {
+    // The conjugate over the float dot product, each quotient rounded once.
+    const double d = in.q.Dot(in.q);
+    const auto over = [d](float c) { return static_cast<float>(c / d); };
+    EXPECT_SAME(in.q.Inverse(), Quaternion(over(in.q.w), over(-in.q.x),
+                                           over(-in.q.y), over(-in.q.z)));
     if (!(in.q.Magnitude() > 0.01f)) continue;
     const Quaternion one = in.q * in.q.Inverse();
     EXPECT_NEAR(one.w, 1, 1e-5);
