@@ -87,4 +87,29 @@ KERNEL(glm_TransformPoint)
 (const glm::mat4& a, const glm::vec3& p, glm::vec3* r) {
   *r = glm::vec3(a * glm::vec4(p, 1.0f));
 }
+KERNEL(geometry_Rotation4)(const Quaternion& q, Matrix4* r) {
+  *r = Matrix4::Rotation(q);
+}
+KERNEL(glm_Rotation4)(const glm::quat& q, glm::mat4* r) {
+  *r = glm::mat4_cast(q);
+}
+KERNEL(geometry_QuatNormalize)(const Quaternion& q, Quaternion* r) {
+  *r = q;
+  r->Normalize();
+}
+KERNEL(glm_QuatNormalize)(const glm::quat& q, glm::quat* r) {
+  *r = glm::normalize(q);
+}
+KERNEL(geometry_QuatInverse)(const Quaternion& q, Quaternion* r) {
+  *r = q.Inverse();
+}
+KERNEL(glm_QuatInverse)(const glm::quat& q, glm::quat* r) {
+  *r = glm::inverse(q);
+}
+KERNEL(geometry_Determinant3)(const Matrix3& a, float* r) {
+  *r = a.Determinant();
+}
+KERNEL(glm_Determinant3)(const glm::mat3& a, float* r) {
+  *r = glm::determinant(a);
+}
 // clang-format on
