@@ -6,10 +6,12 @@
 
 #include <Eigen/Geometry>
 #include <cstdint>
+#include <cstdlib>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/orthonormalize.hpp>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,28 @@
 #if defined(GEOMETRY_BENCH_LOOP_SETS)
 #include "geometry/loops.h"
 #endif
+
+// Every allocation of the benchmark, and so every library's arrays of inputs
+// and results, starts on a 64-byte boundary, a cache line. With the heap's
+// own 16-byte alignment an array's place in its cache lines changed from one
+// build of the benchmark to the next, and the loops the compiler builds for
+// wide registers (the peers' at -march=native above all) ran at one of two
+// speeds with it. The block's own start is kept just before the address
+// returned.
+void* operator new(std::size_t n) {
+  void* block = std::malloc(n + 64 + sizeof(void*));
+  if (block == nullptr) throw std::bad_alloc();
+  const std::uintptr_t start =
+      (reinterpret_cast<std::uintptr_t>(block) + sizeof(void*) + 63) &
+      ~std::uintptr_t{63};
+  void** const aligned = reinterpret_cast<void**>(start);
+  aligned[-1] = block;
+  return aligned;
+}
+void operator delete(void* p) noexcept {
+  if (p != nullptr) std::free(static_cast<void**>(p)[-1]);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
