@@ -29,10 +29,6 @@ Quaternion Quaternion::FromAxisAngle(float angle, const Vector3& axis) {
 #endif
 }
 
-Vector3 Quaternion::Turn(const Vector3& v) const {
-  return detail::TurnedBy<Kept>(*this, v);
-}
-
 bool Quaternion::operator==(const Quaternion& other) const {
   return w == other.w && x == other.x && y == other.y && z == other.z;
 }

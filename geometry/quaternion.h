@@ -69,7 +69,7 @@ struct GEOMETRY_API Quaternion {
   /// with the library's product, bit for bit what Rotate returns once its
   /// quaternion is built. For a unit quaternion, the rotation of v; otherwise
   /// v is also scaled by the squared magnitude.
-  Vector3 Turn(const Vector3& v) const;
+  GEOMETRY_ALWAYS_INLINE Vector3 Turn(const Vector3& v) const;
 
   /// ((w*w' + x*x') + y*y') + z*z', rounded once: Slerp's dot product.
   GEOMETRY_ALWAYS_INLINE float Dot(const Quaternion& other) const;
@@ -384,6 +384,10 @@ inline Quaternion& Quaternion::operator*=(const Quaternion& other) {
 
 inline Quaternion Quaternion::operator*(const Vector3& v) const {
   return Quaternion(0.0f, v) * *this;
+}
+
+inline Vector3 Quaternion::Turn(const Vector3& v) const {
+  return detail::TurnedBy<detail::Kept>(*this, v);
 }
 
 inline float Quaternion::Dot(const Quaternion& other) const {

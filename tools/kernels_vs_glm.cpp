@@ -106,6 +106,12 @@ KERNEL(geometry_QuatInverse)(const Quaternion& q, Quaternion* r) {
 KERNEL(glm_QuatInverse)(const glm::quat& q, glm::quat* r) {
   *r = glm::inverse(q);
 }
+KERNEL(geometry_QuatTurn)(const Quaternion& q, const Vector3& v, Vector3* r) {
+  *r = q.Turn(v);
+}
+KERNEL(glm_QuatTurn)(const glm::quat& q, const glm::vec3& v, glm::vec3* r) {
+  *r = q * v;
+}
 KERNEL(geometry_Determinant3)(const Matrix3& a, float* r) {
   *r = a.Determinant();
 }
