@@ -1,6 +1,5 @@
 #include "geometry/quaternion.h"
 
-#include "geometry/matrix.h"
 #include "geometry/numeric.h"
 #include "geometry/trigonometry.h"
 
