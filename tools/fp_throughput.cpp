@@ -5,8 +5,9 @@
 // the same execution units; and the same for the permutation that takes
 // items apart into lanes and for the shuffle within 128-bit lanes that
 // transposes them; a multiply-add, a conversion and a shuffle together; a
-// permutation, and the extraction of a half, beside a multiply-add; and the
-// divisions of floats and doubles, one lane and all lanes of a 128-bit
+// permutation, and the extraction of a half, beside a multiply-add; a double
+// loaded into all lanes, alone and beside a multiply-add and a conversion;
+// and the divisions of floats and doubles, one lane and all lanes of a 128-bit
 // register, that the single operations' true divisions run. Not built by the
 // project (it needs AVX-512):
 //
@@ -287,6 +288,58 @@ int main() {
                     "xmm14", "xmm15");
         },
         8);
+    // A double loaded from memory into all eight lanes, as a factor of a
+    // sum could be spread from a widened copy on the stack: alone, and beside
+    // a multiply-add and a conversion. It needs no unit of the arithmetic,
+    // only a load, and loads of any width run at about two per cycle.
+    static double held[8] = {1.5, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5};
+    const double broadcast_load = NanosecondsEach(
+        [] {
+          asm volatile(
+              "vbroadcastsd 0(%0), %%zmm0\n"
+              "vbroadcastsd 8(%0), %%zmm1\n"
+              "vbroadcastsd 16(%0), %%zmm2\n"
+              "vbroadcastsd 24(%0), %%zmm3\n"
+              "vbroadcastsd 32(%0), %%zmm4\n"
+              "vbroadcastsd 40(%0), %%zmm5\n"
+              "vbroadcastsd 48(%0), %%zmm6\n"
+              "vbroadcastsd 56(%0), %%zmm7\n" ::"r"(held)
+              : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7");
+        },
+        8);
+    const double broadcast_fma_and_widen = NanosecondsEach(
+        [] {
+          asm volatile(
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm16\n"
+              "vcvtps2pd %%ymm30, %%zmm8\n"
+              "vbroadcastsd 0(%0), %%zmm0\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm17\n"
+              "vcvtps2pd %%ymm30, %%zmm9\n"
+              "vbroadcastsd 8(%0), %%zmm1\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm18\n"
+              "vcvtps2pd %%ymm30, %%zmm10\n"
+              "vbroadcastsd 16(%0), %%zmm2\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm19\n"
+              "vcvtps2pd %%ymm30, %%zmm11\n"
+              "vbroadcastsd 24(%0), %%zmm3\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm20\n"
+              "vcvtpd2ps %%zmm30, %%ymm12\n"
+              "vbroadcastsd 32(%0), %%zmm4\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm21\n"
+              "vcvtpd2ps %%zmm30, %%ymm13\n"
+              "vbroadcastsd 40(%0), %%zmm5\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm22\n"
+              "vcvtpd2ps %%zmm30, %%ymm14\n"
+              "vbroadcastsd 48(%0), %%zmm6\n"
+              "vfmadd231pd %%zmm30, %%zmm31, %%zmm23\n"
+              "vcvtpd2ps %%zmm30, %%ymm15\n"
+              "vbroadcastsd 56(%0), %%zmm7\n" ::"r"(held)
+              : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
+                "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14",
+                "xmm15", "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21",
+                "xmm22", "xmm23");
+        },
+        8);
     // One float division at a time, as the single operations' true
     // divisions run (a double quotient of two floats rounded to float is the
     // float quotient, which the compiler computes so), four float lanes at a
@@ -323,10 +376,13 @@ int main() {
         "and a shuffle within lanes side by side %.3f per three; a "
         "permutation and a multiply-add side by side %.3f per pair; extraction "
         "of a half %.3f; an extraction and a multiply-add side by side %.3f "
-        "per pair; division of a float %.3f, of four float lanes %.3f, of a "
-        "double %.3f, of two double lanes %.3f\n",
+        "per pair; a double loaded into all lanes %.3f; a multiply-add, a "
+        "conversion and such a load side by side %.3f per three; division of "
+        "a float %.3f, of four float lanes %.3f, of a double %.3f, of two "
+        "double lanes %.3f\n",
         fma, widen, narrow, both, permute, permute_and_widen, shuffle,
         shuffle_and_widen, all_three, permute_and_fma, extract, extract_and_fma,
-        divide, divide_four, divide_double, divide_two);
+        broadcast_load, broadcast_fma_and_widen, divide, divide_four,
+        divide_double, divide_two);
   }
 }
