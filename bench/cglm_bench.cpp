@@ -161,6 +161,11 @@ GEOMETRY_BENCH(Rotation4, cglm,
                auto a = Make<Q>([](int i) { return ToCglm(In().Q(i)); });
                std::vector<M4> out(kItems);
                Escape(a, out), glm_quat_mat4(a[i].q, out[i].m));
+GEOMETRY_BENCH(QuatTurn, cglm,
+               auto q = Make<Q>([](int i) { return ToCglm(In().Q(i)); });
+               auto v = Make<V3>([](int i) { return ToCglm(In().V3(i, 4)); });
+               std::vector<V3> out(kItems);
+               Escape(q, v, out), glm_quat_rotatev(q[i].q, v[i].v, out[i].v));
 GEOMETRY_BENCH(Inverse4, cglm,
                auto a = Make<M4>([](int i) { return ToCglm(In().M4(i)); });
                std::vector<M4> out(kItems);
@@ -203,6 +208,14 @@ GEOMETRY_CHAIN(M3xV3, cglm,
 GEOMETRY_CHAIN(QxQ, cglm,
                auto r = Make<Q>([](int i) { return ToCglm(In().Q(i, 4)); }),
                ToCglm(In().Q(0)), Times(x, r[i]));
+GEOMETRY_CHAIN(QuatTurn, cglm,
+               auto q = Make<Q>([](int i) { return ToCglm(In().Q(i)); }),
+               ToCglm(In().V3(0, 4)), [&] {
+                 Q turn = q[i];
+                 V3 v = x, r;
+                 glm_quat_rotatev(turn.q, v.v, r.v);
+                 return r;
+               }());
 GEOMETRY_CHAIN(QuatRotate, cglm,
                auto axis = Make<V3>([](int i) { return ToCglm(Unit3(i, 3)); });
                const std::vector<float>& angle = Angles(), ToCglm(In().V3(0)),

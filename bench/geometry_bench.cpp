@@ -426,6 +426,29 @@ GEOMETRY_BENCH(Rotation4, eigen, auto a = Make<Eigen::Quaternionf>([](int i) {
                std::vector<Eigen::Matrix4f> out(kItems);
                Escape(a, out), out[i] = EigenRotation4(a[i]));
 
+// A vector turned by a unit quaternion: GLM's and Eigen's q * v.
+GEOMETRY_BENCH(
+    QuatTurn, geometry,
+    auto q = Make<geometry::Quaternion>([](int i) { return In().Q(i); });
+    auto v = Make<geometry::Vector3>([](int i) { return In().V3(i, 4); });
+    std::vector<geometry::Vector3> out(kItems);
+    Escape(q, v, out), out[i] = q[i].Turn(v[i]));
+GEOMETRY_BENCH(QuatTurn, glm,
+               auto q = Make<glm::quat>([](int i) { return ToGlm(In().Q(i)); });
+               auto v = Make<glm::vec3>([](int i) {
+                 return ToGlm(In().V3(i, 4));
+               });
+               std::vector<glm::vec3> out(kItems);
+               Escape(q, v, out), out[i] = q[i] * v[i]);
+GEOMETRY_BENCH(QuatTurn, eigen, auto q = Make<Eigen::Quaternionf>([](int i) {
+                                  return ToEigen(In().Q(i));
+                                });
+               auto v = Make<Eigen::Vector3f>([](int i) {
+                 return ToEigen(In().V3(i, 4));
+               });
+               std::vector<Eigen::Vector3f> out(kItems);
+               Escape(q, v, out), out[i] = q[i] * v[i]);
+
 // The same operations over whole arrays, one call each: what a caller with
 // arrays of items writes.
 GEOMETRY_BATCH_BENCH(
@@ -843,6 +866,18 @@ GEOMETRY_CHAIN(QuatRotate, eigen, auto axis = Make<Eigen::Vector3f>([](int i) {
                Eigen::Vector3f(Eigen::Quaternionf(Eigen::AngleAxisf(angle[i],
                                                                     axis[i])) *
                                x));
+GEOMETRY_CHAIN(QuatTurn, geometry,
+               auto q = Make<geometry::Quaternion>([](int i) {
+                 return In().Q(i);
+               }),
+               In().V3(0, 4), q[i].Turn(x));
+GEOMETRY_CHAIN(QuatTurn, glm,
+               auto q = Make<glm::quat>([](int i) { return ToGlm(In().Q(i)); }),
+               ToGlm(In().V3(0, 4)), q[i] * x);
+GEOMETRY_CHAIN(QuatTurn, eigen, auto q = Make<Eigen::Quaternionf>([](int i) {
+                                  return ToEigen(In().Q(i));
+                                }),
+               ToEigen(In().V3(0, 4)), Eigen::Vector3f(q[i] * x));
 GEOMETRY_CHAIN(Slerp, geometry, auto b = Make<geometry::Quaternion>([](int i) {
                                   return In().Q(i, 4);
                                 });

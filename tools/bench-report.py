@@ -30,9 +30,9 @@ if hasattr(os, "sched_setaffinity"):
     os.sched_setaffinity(0, {max(os.sched_getaffinity(0))})
 
 order = ["M4xM4", "M4xV4", "M3xM3", "M3xV3", "QxQ", "QuatToMatrix",
-         "Rotation4", "QuatRotate", "Slerp", "Normalize3", "Length3",
-         "Cross", "Dot3", "Perspective", "Orthonormalize3", "Transpose4",
-         "Inverse4", "Inverse3", "Determinant4", "LookAt",
+         "Rotation4", "QuatTurn", "QuatRotate", "Slerp", "Normalize3",
+         "Length3", "Cross", "Dot3", "Perspective", "Orthonormalize3",
+         "Transpose4", "Inverse4", "Inverse3", "Determinant4", "LookAt",
          "QuatFromAxisAngle", "SinCos", "TransformPoints"]
 peers = ("glm", "eigen", "cglm")
 

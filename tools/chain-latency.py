@@ -523,7 +523,7 @@ ITEM_BYTES = {
     "M4xM4": 64, "M4xV4": 64, "M3xM3": 36, "M3xV3": 36, "QxQ": 16,
     "Normalize3": 12, "Length3": 12, "Cross": 12, "Dot3": 12,
     "TransformPoints": 12, "Determinant4": 64, "Transpose4": 64,
-    "Rotation4": 64}
+    "Rotation4": 64, "QuatTurn": 16}
 OUT_OF_LINE_BYTES = {
     "QuatToMatrix": 36, "QuatRotate": 12, "Slerp": 16, "Perspective": 64,
     "Orthonormalize3": 36, "Inverse4": 64, "Inverse3": 36, "LookAt": 64,
