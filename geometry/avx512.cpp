@@ -337,29 +337,34 @@ void CrossAvx512(const Vector3* a, const Vector3* b, Vector3* out,
 
 void Matrix4ProductAvx512(const Matrix4* a, const Matrix4* b, Matrix4* out,
                           std::size_t n) {
-  // Each item's factors are widened while the item before is multiplied.
+  // Each item's factors are widened, and the left factor's elements spread
+  // over the lanes, while the item before is multiplied.
   struct Taken {
-    __m512d group[4], left[2];
+    __m512d group[4], factor[2][4];
   };
   TakenAhead<Taken, 1>(
       0, n,
       [&](std::size_t item, Taken& t) GEOMETRY_INLINE_LAMBDA {
         const float* x = a[item].m;
         const float* y = b[item].m;
-        // Group k of the right factor, in both halves; groups 2i and 2i + 1
-        // of the left factor.
+        // Group k of the right factor, in both halves; element k of groups
+        // 2i and 2i + 1 of the left factor, in all lanes of their halves.
+        GEOMETRY_UNROLLED
         for (int k = 0; k < 4; ++k) t.group[k] = Fours(y + 4 * k, y + 4 * k);
-        for (int i = 0; i < 2; ++i)
-          t.left[i] = _mm512_cvtps_pd(_mm256_loadu_ps(x + 8 * i));
+        GEOMETRY_UNROLLED
+        for (int i = 0; i < 2; ++i) {
+          const __m512d left = _mm512_cvtps_pd(_mm256_loadu_ps(x + 8 * i));
+          t.factor[i][0] = Spread<0>(left);
+          t.factor[i][1] = Spread<1>(left);
+          t.factor[i][2] = Spread<2>(left);
+          t.factor[i][3] = Spread<3>(left);
+        }
       },
       [&](const Taken& t, std::size_t item) GEOMETRY_INLINE_LAMBDA {
         __m256 groups[2];
-        for (int i = 0; i < 2; ++i) {
-          const __m512d factor[4] = {Spread<0>(t.left[i]), Spread<1>(t.left[i]),
-                                     Spread<2>(t.left[i]),
-                                     Spread<3>(t.left[i])};
-          groups[i] = _mm512_cvtpd_ps(SumOfProducts(factor, t.group));
-        }
+        GEOMETRY_UNROLLED
+        for (int i = 0; i < 2; ++i)
+          groups[i] = _mm512_cvtpd_ps(SumOfProducts(t.factor[i], t.group));
         _mm256_storeu_ps(out[item].m, groups[0]);
         _mm256_storeu_ps(out[item].m + 8, groups[1]);
       });
