@@ -185,7 +185,7 @@ void DotAvx2(const Vector3* a, const Vector3* b, float* out, std::size_t n) {
 void CrossAvx2(const Vector3* a, const Vector3* b, Vector3* out,
                std::size_t n) {
   // Four at a time, taken apart into three vectors and put together again.
-  CrossProducts<4>(
+  CrossProducts<4, 1>(
       a, b, out, n,
       [](const Vector3* v, __m256d(&c)[3]) { VectorsApart(v, c); },
       [](const __m256d(&c)[3], Vector3* v) { VectorsTogether(c, v); });
@@ -203,7 +203,7 @@ void ToMatrixAvx2(const Quaternion* q, Matrix3* out, std::size_t n) {
 void Matrix4PlaceAvx2(const Matrix4& m, const Vector3* p, float w, Vector3* out,
                       std::size_t n) {
   // Four points at a time, their x, y and z taken apart into three vectors.
-  PlacedPoints<4>(
+  PlacedPoints<4, 1>(
       m, p, w, out, n,
       [](const Vector3* q, __m256d(&c)[3]) { VectorsApart(q, c); },
       [](const __m256d(&c)[3], Vector3* q) { VectorsTogether(c, q); });

@@ -328,8 +328,9 @@ void DotAvx512(const Vector3* a, const Vector3* b, float* out, std::size_t n) {
 
 void CrossAvx512(const Vector3* a, const Vector3* b, Vector3* out,
                  std::size_t n) {
-  // Eight at a time, taken apart into three vectors and put together again.
-  CrossProducts<8>(
+  // Sixteen at a time, two sets of eight lanes, then eight, taken apart into
+  // three vectors and put together again.
+  CrossProducts<8, 2>(
       a, b, out, n,
       [](const Vector3* v, __m512d(&c)[3]) { VectorsApart(v, c); },
       [](const __m512d(&c)[3], Vector3* v) { VectorsTogether(c, v); });
@@ -497,8 +498,9 @@ void Matrix4TransformAvx512(const Matrix4* m, const Vector4* v, Vector4* out,
 
 void Matrix4PlaceAvx512(const Matrix4& m, const Vector3* p, float w,
                         Vector3* out, std::size_t n) {
-  // Eight points at a time, their x, y and z taken apart into three vectors.
-  PlacedPoints<8>(
+  // Sixteen points at a time, two sets of eight lanes, then eight, their x, y
+  // and z taken apart into three vectors.
+  PlacedPoints<8, 2>(
       m, p, w, out, n,
       [](const Vector3* q, __m512d(&c)[3]) { VectorsApart(q, c); },
       [](const __m512d(&c)[3], Vector3* q) { VectorsTogether(c, q); });

@@ -250,7 +250,7 @@ void DotSse2(const Vector3* a, const Vector3* b, float* out, std::size_t n) {
 void CrossSse2(const Vector3* a, const Vector3* b, Vector3* out,
                std::size_t n) {
   // Two at a time, taken apart into three vectors and put together again.
-  CrossProducts<2>(
+  CrossProducts<2, 1>(
       a, b, out, n,
       [](const Vector3* v, __m128d(&c)[3]) { VectorsApart(v, c); },
       [](const __m128d(&c)[3], Vector3* v) { VectorsTogether(c, v); });
@@ -278,7 +278,7 @@ void ToMatrixSse2(const Quaternion* q, Matrix3* out, std::size_t n) {
 void Matrix4PlaceSse2(const Matrix4& m, const Vector3* p, float w, Vector3* out,
                       std::size_t n) {
   // Two points at a time, their x, y and z taken apart into three vectors.
-  PlacedPoints<2>(
+  PlacedPoints<2, 1>(
       m, p, w, out, n,
       [](const Vector3* q, __m128d(&c)[3]) { VectorsApart(q, c); },
       [](const __m128d(&c)[3], Vector3* q) { VectorsTogether(c, q); });
