@@ -104,29 +104,44 @@ GEOMETRY_ALWAYS_INLINE inline std::size_t TakenAhead(std::size_t i,
 // of `lanes` items, each set taken apart by apart(items, c) into `components`
 // vectors of `lanes` lanes; give(p, q, k) is a set's, from a's and b's
 // vectors, for the set at item k. The sets of a step are independent chains
-// that run side by side, where a kernel's registers hold them all. (The loops
-// over the sets are left unmarked: GCC unrolls them anyway, and marked, a
-// loop of one set reordered the dot products' step, 2 % slower.)
+// that run side by side, where a kernel's registers hold them all. One set
+// is written out on its own: as a loop of one set, GCC ordered the baseline
+// quaternion products' and the AVX-512 dot products' steps otherwise, up to
+// 2 % slower.
 template <int lanes, int components, int sets = 1, typename Item,
           typename Apart, typename Give>
 GEOMETRY_ALWAYS_INLINE inline std::size_t BothTakenAhead(
     const Item* a, const Item* b, std::size_t i, std::size_t n, Apart apart,
     Give give) {
   using V = typename LaneOps<lanes>::V;
-  struct Taken {
-    V p[sets][components], q[sets][components];
-  };
-  return TakenAhead<Taken, lanes * sets>(
-      i, n,
-      [&](std::size_t k, Taken& t) GEOMETRY_INLINE_LAMBDA {
-        for (int h = 0; h < sets; ++h) {
-          apart(a + k + h * lanes, t.p[h]);
-          apart(b + k + h * lanes, t.q[h]);
-        }
-      },
-      [&](const Taken& t, std::size_t k) GEOMETRY_INLINE_LAMBDA {
-        for (int h = 0; h < sets; ++h) give(t.p[h], t.q[h], k + h * lanes);
-      });
+  if constexpr (sets == 1) {
+    struct Taken {
+      V p[components], q[components];
+    };
+    return TakenAhead<Taken, lanes>(
+        i, n,
+        [&](std::size_t k, Taken& t) GEOMETRY_INLINE_LAMBDA {
+          apart(a + k, t.p);
+          apart(b + k, t.q);
+        },
+        [&](const Taken& t, std::size_t k)
+            GEOMETRY_INLINE_LAMBDA { give(t.p, t.q, k); });
+  } else {
+    struct Taken {
+      V p[sets][components], q[sets][components];
+    };
+    return TakenAhead<Taken, lanes * sets>(
+        i, n,
+        [&](std::size_t k, Taken& t) GEOMETRY_INLINE_LAMBDA {
+          for (int h = 0; h < sets; ++h) {
+            apart(a + k + h * lanes, t.p[h]);
+            apart(b + k + h * lanes, t.q[h]);
+          }
+        },
+        [&](const Taken& t, std::size_t k) GEOMETRY_INLINE_LAMBDA {
+          for (int h = 0; h < sets; ++h) give(t.p[h], t.q[h], k + h * lanes);
+        });
+  }
 }
 
 // The Hamilton product of pairs of quaternions, component c (w, x, y, z) of
@@ -323,7 +338,6 @@ GEOMETRY_ALWAYS_INLINE inline std::size_t PlacedSets(
         for (int h = 0; h < sets; ++h) {
           const V component[4] = {t.xyz[h][0], t.xyz[h][1], t.xyz[h][2],
                                   fourth};
-          GEOMETRY_UNROLLED
           for (int c = 0; c < 3; ++c) {
             const V group[4] = {element[0][c], element[1][c], element[2][c],
                                 element[3][c]};
