@@ -100,48 +100,54 @@ GEOMETRY_ALWAYS_INLINE inline std::size_t TakenAhead(std::size_t i,
   }
 }
 
-// TakenAhead over two arrays of items alike, a and b, in steps of `sets` sets
-// of `lanes` items, each set taken apart by apart(items, c) into `components`
-// vectors of `lanes` lanes; give(p, q, k) is a set's, from a's and b's
-// vectors, for the set at item k. The sets of a step are independent chains
-// that run side by side, where a kernel's registers hold them all. One set
-// is written out on its own: as a loop of one set, GCC ordered the baseline
-// quaternion products' and the AVX-512 dot products' steps otherwise, up to
-// 2 % slower.
+// TakenAhead in steps of `sets` sets of `lanes` items, each set taken apart
+// and given as one step of TakenAhead takes and gives it, then one set a
+// step for the rest. The sets of a step are independent chains that run side
+// by side, where a kernel's registers hold them all; one set a step is
+// TakenAhead itself. Returns the first item left.
+template <typename Taken, int lanes, int sets, typename Take, typename Give>
+GEOMETRY_ALWAYS_INLINE inline std::size_t SetsTakenAhead(std::size_t i,
+                                                         std::size_t n,
+                                                         Take take, Give give) {
+  if constexpr (sets > 1) {
+    struct Sets {
+      Taken set[sets];
+    };
+    i = TakenAhead<Sets, lanes * sets>(
+        i, n,
+        [&](std::size_t k, Sets& t) GEOMETRY_INLINE_LAMBDA {
+          GEOMETRY_UNROLLED
+          for (int h = 0; h < sets; ++h) take(k + h * lanes, t.set[h]);
+        },
+        [&](const Sets& t, std::size_t k) GEOMETRY_INLINE_LAMBDA {
+          GEOMETRY_UNROLLED
+          for (int h = 0; h < sets; ++h) give(t.set[h], k + h * lanes);
+        });
+  }
+  return TakenAhead<Taken, lanes>(i, n, take, give);
+}
+
+// SetsTakenAhead over two arrays of items alike, a and b, each set of
+// `lanes` items taken apart by apart(items, c) into `components` vectors of
+// `lanes` lanes; give(p, q, k) is a set's, from a's and b's vectors, for the
+// set at item k.
 template <int lanes, int components, int sets = 1, typename Item,
           typename Apart, typename Give>
 GEOMETRY_ALWAYS_INLINE inline std::size_t BothTakenAhead(
     const Item* a, const Item* b, std::size_t i, std::size_t n, Apart apart,
     Give give) {
   using V = typename LaneOps<lanes>::V;
-  if constexpr (sets == 1) {
-    struct Taken {
-      V p[components], q[components];
-    };
-    return TakenAhead<Taken, lanes>(
-        i, n,
-        [&](std::size_t k, Taken& t) GEOMETRY_INLINE_LAMBDA {
-          apart(a + k, t.p);
-          apart(b + k, t.q);
-        },
-        [&](const Taken& t, std::size_t k)
-            GEOMETRY_INLINE_LAMBDA { give(t.p, t.q, k); });
-  } else {
-    struct Taken {
-      V p[sets][components], q[sets][components];
-    };
-    return TakenAhead<Taken, lanes * sets>(
-        i, n,
-        [&](std::size_t k, Taken& t) GEOMETRY_INLINE_LAMBDA {
-          for (int h = 0; h < sets; ++h) {
-            apart(a + k + h * lanes, t.p[h]);
-            apart(b + k + h * lanes, t.q[h]);
-          }
-        },
-        [&](const Taken& t, std::size_t k) GEOMETRY_INLINE_LAMBDA {
-          for (int h = 0; h < sets; ++h) give(t.p[h], t.q[h], k + h * lanes);
-        });
-  }
+  struct Taken {
+    V p[components], q[components];
+  };
+  return SetsTakenAhead<Taken, lanes, sets>(
+      i, n,
+      [&](std::size_t k, Taken& t) GEOMETRY_INLINE_LAMBDA {
+        apart(a + k, t.p);
+        apart(b + k, t.q);
+      },
+      [&](const Taken& t, std::size_t k)
+          GEOMETRY_INLINE_LAMBDA { give(t.p, t.q, k); });
 }
 
 // The Hamilton product of pairs of quaternions, component c (w, x, y, z) of
@@ -189,9 +195,8 @@ GEOMETRY_ALWAYS_INLINE inline void DotProducts(const Vector3* a,
 
 // out[i] = Cross(a[i], b[i]), `sets` sets of `lanes` items a step, one lane
 // each, taken apart and put together again as by DotProducts' apart and
-// PlacedPoints' together; then one set a step, and the rest one at a time.
-// Every item of a step is read before any is written, so that out may be a
-// or b.
+// PlacedPoints' together; the rest one at a time. Every item of a step is
+// read before any is written, so that out may be a or b.
 template <int lanes, int sets, typename Apart, typename Together>
 GEOMETRY_ALWAYS_INLINE inline void CrossProducts(const Vector3* a,
                                                  const Vector3* b, Vector3* out,
@@ -199,20 +204,19 @@ GEOMETRY_ALWAYS_INLINE inline void CrossProducts(const Vector3* a,
                                                  Together together) {
   using Op = LaneOps<lanes>;
   using V = typename Op::V;
-  const auto give = [&](const V(&p)[3], const V(&q)[3], std::size_t k)
-                        GEOMETRY_INLINE_LAMBDA {
-                          V r[3];
-                          // x = ay bz - az by, y and z in turn: two products,
-                          // one rounding
-                          GEOMETRY_UNROLLED
-                          for (int c = 0; c < 3; ++c) {
-                            const int d = (c + 1) % 3, e = (c + 2) % 3;
-                            r[c] = Op::MulSub(p[d], q[e], Op::Mul(p[e], q[d]));
-                          }
-                          together(r, out + k);
-                        };
-  std::size_t i = BothTakenAhead<lanes, 3, sets>(a, b, 0, n, apart, give);
-  if constexpr (sets > 1) i = BothTakenAhead<lanes, 3>(a, b, i, n, apart, give);
+  std::size_t i = BothTakenAhead<lanes, 3, sets>(
+      a, b, 0, n, apart,
+      [&](const V(&p)[3], const V(&q)[3], std::size_t k)
+          GEOMETRY_INLINE_LAMBDA {
+            V r[3];
+            // x = ay bz - az by, y and z in turn: two products, one rounding
+            GEOMETRY_UNROLLED
+            for (int c = 0; c < 3; ++c) {
+              const int d = (c + 1) % 3, e = (c + 2) % 3;
+              r[c] = Op::MulSub(p[d], q[e], Op::Mul(p[e], q[d]));
+            }
+            together(r, out + k);
+          });
   for (; i < n; ++i) out[i] = CrossOf<Plain>(a[i], b[i]);
 }
 
@@ -317,42 +321,12 @@ GEOMETRY_ALWAYS_INLINE inline std::size_t TransformedVectors(
       });
 }
 
-// PlacedPoints' steps from item i on, `sets` sets of `lanes` points a step:
-// each coordinate of the result summed over the four groups' elements
-// (element[k][c] and fourth, every lane the same). Returns the first item
-// left.
-template <int lanes, int sets, typename V, typename Apart, typename Together>
-GEOMETRY_ALWAYS_INLINE inline std::size_t PlacedSets(
-    const V (&element)[4][3], V fourth, const Vector3* p, Vector3* out,
-    std::size_t i, std::size_t n, Apart apart, Together together) {
-  struct Taken {
-    V xyz[sets][3];
-  };
-  return TakenAhead<Taken, lanes * sets>(
-      i, n,
-      [&](std::size_t k, Taken& t) GEOMETRY_INLINE_LAMBDA {
-        for (int h = 0; h < sets; ++h) apart(p + k + h * lanes, t.xyz[h]);
-      },
-      [&](const Taken& t, std::size_t k) GEOMETRY_INLINE_LAMBDA {
-        V result[sets][3];
-        for (int h = 0; h < sets; ++h) {
-          const V component[4] = {t.xyz[h][0], t.xyz[h][1], t.xyz[h][2],
-                                  fourth};
-          for (int c = 0; c < 3; ++c) {
-            const V group[4] = {element[0][c], element[1][c], element[2][c],
-                                element[3][c]};
-            result[h][c] = SumOfProducts(component, group);
-          }
-        }
-        for (int h = 0; h < sets; ++h) together(result[h], out + k + h * lanes);
-      });
-}
-
 // The x, y, z of m * (p[i], w), `sets` sets of `lanes` points a step, one
-// lane each, then one set a step, and the rest one at a time: apart(q, c)
-// takes `lanes` points at q apart into their widened coordinates, together(r,
-// q) puts results together again there. The points of a step are read before
-// any is written, so that out may be p.
+// lane each: apart(q, c) takes `lanes` points at q apart into their widened
+// coordinates, together(r, q) puts results together again there; each
+// coordinate of the result summed over the four groups' elements, the rest
+// one at a time. The points of a step are read before any is written, so
+// that out may be p.
 template <int lanes, int sets, typename Apart, typename Together>
 GEOMETRY_ALWAYS_INLINE inline void PlacedPoints(const Matrix4& m,
                                                 const Vector3* p, float w,
@@ -368,10 +342,23 @@ GEOMETRY_ALWAYS_INLINE inline void PlacedPoints(const Matrix4& m,
       element[k][c] = Op::Broadcast(Wide(a.m[4 * k + c]));
   }
   const V fourth = Op::Broadcast(Wide(w));
-  std::size_t i =
-      PlacedSets<lanes, sets>(element, fourth, p, out, 0, n, apart, together);
-  if constexpr (sets > 1)
-    i = PlacedSets<lanes, 1>(element, fourth, p, out, i, n, apart, together);
+  struct Taken {
+    V xyz[3];
+  };
+  std::size_t i = SetsTakenAhead<Taken, lanes, sets>(
+      0, n,
+      [&](std::size_t k, Taken& t)
+          GEOMETRY_INLINE_LAMBDA { apart(p + k, t.xyz); },
+      [&](const Taken& t, std::size_t k) GEOMETRY_INLINE_LAMBDA {
+        const V component[4] = {t.xyz[0], t.xyz[1], t.xyz[2], fourth};
+        V result[3];
+        for (int c = 0; c < 3; ++c) {
+          const V group[4] = {element[0][c], element[1][c], element[2][c],
+                              element[3][c]};
+          result[c] = SumOfProducts(component, group);
+        }
+        together(result, out + k);
+      });
   for (; i < n; ++i) {
     const Vector4 r = TransformOf<Plain>(a, Vector4(p[i], w));
     out[i] = {r.x, r.y, r.z};
