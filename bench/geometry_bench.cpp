@@ -428,7 +428,7 @@ GEOMETRY_BENCH(Rotation4, eigen, auto a = Make<Eigen::Quaternionf>([](int i) {
 
 // A vector turned by a unit quaternion: GLM's and Eigen's q * v.
 GEOMETRY_BENCH(
-    QuatTurn, geometry,
+    QuatTurn, geometry_single,
     auto q = Make<geometry::Quaternion>([](int i) { return In().Q(i); });
     auto v = Make<geometry::Vector3>([](int i) { return In().V3(i, 4); });
     std::vector<geometry::Vector3> out(kItems);
@@ -638,6 +638,12 @@ GEOMETRY_BATCH_BENCH(
     auto b = Make<geometry::Quaternion>([](int i) { return In().Q(i, 4); });
     std::vector<geometry::Quaternion> out(kItems);
     Escape(a, b, out), benchmark::DoNotOptimize(geometry::Multiply(a, b, out)));
+GEOMETRY_BATCH_BENCH(
+    QuatTurn,
+    auto q = Make<geometry::Quaternion>([](int i) { return In().Q(i); });
+    auto v = Make<geometry::Vector3>([](int i) { return In().V3(i, 4); });
+    std::vector<geometry::Vector3> out(kItems);
+    Escape(q, v, out), benchmark::DoNotOptimize(geometry::Turn(q, v, out)));
 GEOMETRY_BATCH_BENCH(QuatToMatrix,
                      auto a = Make<geometry::Quaternion>([](int i) {
                        return In().Q(i);
@@ -734,6 +740,10 @@ const bool kSetsRegistered = [] {
       "QxQ", [](int i) { return In().Q(i); },
       [](int i) { return In().Q(i, 4); },
       [](const Loops& l, auto... x) { l.quaternion_product(x..., kItems); });
+  RegisterOf2<geometry::Vector3>(
+      "QuatTurn", [](int i) { return In().Q(i); },
+      [](int i) { return In().V3(i, 4); },
+      [](const Loops& l, auto... x) { l.turn(x..., kItems); });
   // The points take one matrix, In().M4(0).
   RegisterSets<geometry::Vector3>(
       "TransformPoints",

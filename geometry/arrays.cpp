@@ -52,6 +52,18 @@ std::size_t Multiply(std::span<const Quaternion> a,
   return Run(Chosen().quaternion_product, a, b, out);
 }
 
+std::size_t Turn(std::span<const Quaternion> q, std::span<const Vector3> v,
+                 std::span<Vector3> out) {
+  return Run(Chosen().turn, q, v, out);
+}
+
+std::size_t Turn(const Quaternion& q, std::span<const Vector3> v,
+                 std::span<Vector3> out) {
+  const std::size_t n = Shortest(v, out);
+  Chosen().turn_many(q, v.data(), out.data(), n);
+  return n;
+}
+
 std::size_t ToMatrix(std::span<const Quaternion> q, std::span<Matrix3> out) {
   return Run(Chosen().to_matrix, q, out);
 }

@@ -55,6 +55,14 @@ GEOMETRY_API std::size_t Normalize(std::span<Vector3> v);
 [[nodiscard]] GEOMETRY_API std::size_t Multiply(std::span<const Quaternion> a,
                                                 std::span<const Quaternion> b,
                                                 std::span<Quaternion> out);
+/// out[i] = q[i].Turn(v[i]).
+[[nodiscard]] GEOMETRY_API std::size_t Turn(std::span<const Quaternion> q,
+                                            std::span<const Vector3> v,
+                                            std::span<Vector3> out);
+/// out[i] = q.Turn(v[i]): one quaternion turning many vectors.
+[[nodiscard]] GEOMETRY_API std::size_t Turn(const Quaternion& q,
+                                            std::span<const Vector3> v,
+                                            std::span<Vector3> out);
 /// out[i] = q[i].ToMatrix().
 [[nodiscard]] GEOMETRY_API std::size_t ToMatrix(std::span<const Quaternion> q,
                                                 std::span<Matrix3> out);

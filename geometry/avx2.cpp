@@ -39,6 +39,12 @@ struct LaneOps<4> {
   GEOMETRY_ALWAYS_INLINE static V Broadcast(double d) {
     return _mm256_set1_pd(d);
   }
+  GEOMETRY_ALWAYS_INLINE static V Negated(V a) {
+    return _mm256_xor_pd(a, _mm256_set1_pd(-0.0));
+  }
+  GEOMETRY_ALWAYS_INLINE static V RoundedToFloat(V a) {
+    return _mm256_cvtps_pd(_mm256_cvtpd_ps(a));
+  }
 };
 
 namespace {
@@ -217,6 +223,27 @@ void QuaternionProductAvx2(const Quaternion* a, const Quaternion* b,
       a, b, out, 0, n,
       [](const Quaternion* q, __m256d(&c)[4]) { QuaternionsApart(q, c); },
       [](const __m256d(&c)[4], Quaternion* q) { QuaternionsTogether(c, q); });
+}
+
+void TurnAvx2(const Quaternion* q, const Vector3* v, Vector3* out,
+              std::size_t n) {
+  // Four at a time, one lane each, taken apart into components and put
+  // together again.
+  EachTurned<4>(
+      q, v, out, n,
+      [](const Quaternion* item, __m256d(&c)[4]) { QuaternionsApart(item, c); },
+      [](const Vector3* item, __m256d(&c)[3]) { VectorsApart(item, c); },
+      [](const __m256d(&c)[3], Vector3* item) { VectorsTogether(c, item); });
+}
+
+void TurnManyAvx2(const Quaternion& q, const Vector3* v, Vector3* out,
+                  std::size_t n) {
+  // Four at a time, one lane each, the quaternion's components in every
+  // lane.
+  AllTurned<4>(
+      q, v, out, n,
+      [](const Vector3* item, __m256d(&c)[3]) { VectorsApart(item, c); },
+      [](const __m256d(&c)[3], Vector3* item) { VectorsTogether(c, item); });
 }
 
 void Matrix4ProductAvx2(const Matrix4* a, const Matrix4* b, Matrix4* out,

@@ -37,6 +37,14 @@ struct LaneOps<8> {
   GEOMETRY_ALWAYS_INLINE static V Broadcast(double d) {
     return _mm512_set1_pd(d);
   }
+  GEOMETRY_ALWAYS_INLINE static V Negated(V a) {
+    return _mm512_castsi512_pd(_mm512_xor_si512(
+        _mm512_castpd_si512(a),
+        _mm512_set1_epi64(static_cast<long long>(1ull << 63))));
+  }
+  GEOMETRY_ALWAYS_INLINE static V RoundedToFloat(V a) {
+    return _mm512_cvtps_pd(_mm512_cvtpd_ps(a));
+  }
 };
 
 namespace {
@@ -529,6 +537,27 @@ void QuaternionProductAvx512(const Quaternion* a, const Quaternion* b,
       a, b, out, i, n,
       [](const Quaternion* q, __m512d(&c)[4]) { QuaternionsApart(q, c); },
       [](const __m512d(&c)[4], Quaternion* q) { QuaternionsTogether(c, q); });
+}
+
+void TurnAvx512(const Quaternion* q, const Vector3* v, Vector3* out,
+                std::size_t n) {
+  // Eight at a time, one lane each, taken apart into components and put
+  // together again.
+  EachTurned<8>(
+      q, v, out, n,
+      [](const Quaternion* item, __m512d(&c)[4]) { QuaternionsApart(item, c); },
+      [](const Vector3* item, __m512d(&c)[3]) { VectorsApart(item, c); },
+      [](const __m512d(&c)[3], Vector3* item) { VectorsTogether(c, item); });
+}
+
+void TurnManyAvx512(const Quaternion& q, const Vector3* v, Vector3* out,
+                    std::size_t n) {
+  // Eight at a time, one lane each, the quaternion's components in every
+  // lane.
+  AllTurned<8>(
+      q, v, out, n,
+      [](const Vector3* item, __m512d(&c)[3]) { VectorsApart(item, c); },
+      [](const __m512d(&c)[3], Vector3* item) { VectorsTogether(c, item); });
 }
 
 void ToMatrixAvx512(const Quaternion* q, Matrix3* out, std::size_t n) {

@@ -32,7 +32,9 @@
 namespace geometry::detail {
 
 // Mul, Add, Sub (a - b), MulAdd (a b + c), MulSub (a b - c) and Broadcast
-// on the vectors V of `lanes` doubles.
+// on the vectors V of `lanes` doubles; Negated (-a, the sign flipped, exact)
+// and RoundedToFloat (each lane rounded to float and widened again) where a
+// kernel needs them.
 template <int lanes>
 struct LaneOps;
 
@@ -117,11 +119,13 @@ GEOMETRY_ALWAYS_INLINE inline std::size_t SetsTakenAhead(std::size_t i,
         i, n,
         [&](std::size_t k, Sets& t) GEOMETRY_INLINE_LAMBDA {
           GEOMETRY_UNROLLED
-          for (int h = 0; h < sets; ++h) take(k + h * lanes, t.set[h]);
+          for (int h = 0; h < sets; ++h)
+            take(k + static_cast<std::size_t>(h * lanes), t.set[h]);
         },
         [&](const Sets& t, std::size_t k) GEOMETRY_INLINE_LAMBDA {
           GEOMETRY_UNROLLED
-          for (int h = 0; h < sets; ++h) give(t.set[h], k + h * lanes);
+          for (int h = 0; h < sets; ++h)
+            give(t.set[h], k + static_cast<std::size_t>(h * lanes));
         });
   }
   return TakenAhead<Taken, lanes>(i, n, take, give);
@@ -288,6 +292,81 @@ GEOMETRY_ALWAYS_INLINE inline void QuaternionProducts(
                                  together(r, out + k);
                                });
   for (; i < n; ++i) out[i] = ProductOf<Plain>(a[i], b[i]);
+}
+
+// out[i] = quaternion(i).Turn(v[i]), `lanes` items at a time, one lane each:
+// quaternions(k, c) gives the widened components of the step's quaternions
+// from item k on, apart(u, c) and together(c, u) take `lanes` vectors at u
+// apart into their widened components and back; the two products of the
+// turn lane by lane, the first rounded to float; the rest one at a time.
+// Every item of a step is read before any is written, so that out may be v.
+template <int lanes, typename QuaternionOf, typename Quaternions,
+          typename Apart, typename Together>
+GEOMETRY_ALWAYS_INLINE inline void Turns(QuaternionOf quaternion,
+                                         const Vector3* v, Vector3* out,
+                                         std::size_t n, Quaternions quaternions,
+                                         Apart apart, Together together) {
+  using Op = LaneOps<lanes>;
+  using V = typename Op::V;
+  struct Taken {
+    V q[4], v[3];
+  };
+  const std::size_t i = TakenAhead<Taken, lanes>(
+      0, n,
+      [&](std::size_t k, Taken& t) GEOMETRY_INLINE_LAMBDA {
+        quaternions(k, t.q);
+        apart(v + k, t.v);
+      },
+      [&](const Taken& t, std::size_t k) GEOMETRY_INLINE_LAMBDA {
+        // q * (0, v), rounded to float, then times (w, -x, -y, -z).
+        const V pure[4] = {Op::Broadcast(0.0), t.v[0], t.v[1], t.v[2]};
+        V first[4];
+        HamiltonLanes(t.q, pure, first);
+        GEOMETRY_UNROLLED
+        for (int c = 0; c < 4; ++c) first[c] = Op::RoundedToFloat(first[c]);
+        const V conjugate[4] = {t.q[0], Op::Negated(t.q[1]),
+                                Op::Negated(t.q[2]), Op::Negated(t.q[3])};
+        V second[4];
+        HamiltonLanes(first, conjugate, second);
+        const V turned[3] = {second[1], second[2], second[3]};
+        together(turned, out + k);
+      });
+  for (std::size_t j = i; j < n; ++j)
+    out[j] = TurnedBy<Plain>(quaternion(j), v[j]);
+}
+
+// Turns of each vector by its own quaternion, item j's at q[j]:
+// quaternions(q, c) takes `lanes` quaternions at q apart.
+template <int lanes, typename Quaternions, typename Apart, typename Together>
+GEOMETRY_ALWAYS_INLINE inline void EachTurned(const Quaternion* q,
+                                              const Vector3* v, Vector3* out,
+                                              std::size_t n,
+                                              Quaternions quaternions,
+                                              Apart apart, Together together) {
+  Turns<lanes>([q](std::size_t j) { return q[j]; }, v, out, n,
+               [&](std::size_t k, typename LaneOps<lanes>::V(&c)[4])
+                   GEOMETRY_INLINE_LAMBDA { quaternions(q + k, c); },
+               apart, together);
+}
+
+// Turns of every vector by one quaternion, copied first so that no output can
+// change it, its widened components in every lane.
+template <int lanes, typename Apart, typename Together>
+GEOMETRY_ALWAYS_INLINE inline void AllTurned(const Quaternion& q,
+                                             const Vector3* v, Vector3* out,
+                                             std::size_t n, Apart apart,
+                                             Together together) {
+  using Op = LaneOps<lanes>;
+  using V = typename Op::V;
+  const Quaternion p = q;
+  const V c[4] = {Op::Broadcast(Wide(p.w)), Op::Broadcast(Wide(p.x)),
+                  Op::Broadcast(Wide(p.y)), Op::Broadcast(Wide(p.z))};
+  Turns<lanes>([&p](std::size_t) { return p; }, v, out, n,
+               [&](std::size_t, V(&t)[4]) GEOMETRY_INLINE_LAMBDA {
+                 GEOMETRY_UNROLLED
+                 for (int k = 0; k < 4; ++k) t[k] = c[k];
+               },
+               apart, together);
 }
 
 // out[i] = m[i] * v[i] for 3x3 matrices, `lanes` items at a time, one lane

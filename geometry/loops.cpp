@@ -99,6 +99,21 @@ void ToMatrixLoop(const Quaternion* q, Matrix3* out, std::size_t n) {
 }
 #endif
 
+#if defined(GEOMETRY_PORTABLE_ONLY)
+void TurnLoop(const Quaternion* q, const Vector3* v, Vector3* out,
+              std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = TurnedBy<Plain>(q[i], v[i]);
+}
+
+// out[i] = q.Turn(v[i]); the quaternion is copied first, so that no output
+// can change it.
+void TurnManyLoop(const Quaternion& q, const Vector3* v, Vector3* out,
+                  std::size_t n) {
+  const Quaternion p = q;
+  for (std::size_t i = 0; i < n; ++i) out[i] = TurnedBy<Plain>(p, v[i]);
+}
+#endif
+
 void RotateLoop(const float* angle, const Vector3* axis, const Vector3* v,
                 Vector3* out, std::size_t n) {
 #if defined(GEOMETRY_BASELINE_SSE2)
@@ -287,6 +302,19 @@ constexpr Loops kThisSet = {
 #else
     .quaternion_product = QuaternionProductLoop,
     .to_matrix = ToMatrixLoop,
+#endif
+#if defined(GEOMETRY_LOOPS_AVX512)
+    .turn = TurnAvx512,
+    .turn_many = TurnManyAvx512,
+#elif defined(GEOMETRY_LOOPS_AVX2)
+    .turn = TurnAvx2,
+    .turn_many = TurnManyAvx2,
+#elif defined(GEOMETRY_BASELINE_SSE2)
+    .turn = TurnSse2,
+    .turn_many = TurnManySse2,
+#else
+    .turn = TurnLoop,
+    .turn_many = TurnManyLoop,
 #endif
     .rotate = RotateLoop,
     .slerp = SlerpLoop,

@@ -36,6 +36,11 @@ struct Loops {
   void (*quaternion_product)(const Quaternion* a, const Quaternion* b,
                              Quaternion* out, std::size_t n);
   void (*to_matrix)(const Quaternion* q, Matrix3* out, std::size_t n);
+  // Each vector turned by its own quaternion, and many by one.
+  void (*turn)(const Quaternion* q, const Vector3* v, Vector3* out,
+               std::size_t n);
+  void (*turn_many)(const Quaternion& q, const Vector3* v, Vector3* out,
+                    std::size_t n);
   void (*rotate)(const float* angle, const Vector3* axis, const Vector3* v,
                  Vector3* out, std::size_t n);
   void (*slerp)(const Quaternion* from, const Quaternion* to, const float* t,
@@ -78,6 +83,10 @@ void Matrix4PlaceSse2(const Matrix4& m, const Vector3* p, float w, Vector3* out,
 void QuaternionProductSse2(const Quaternion* a, const Quaternion* b,
                            Quaternion* out, std::size_t n);
 void ToMatrixSse2(const Quaternion* q, Matrix3* out, std::size_t n);
+void TurnSse2(const Quaternion* q, const Vector3* v, Vector3* out,
+              std::size_t n);
+void TurnManySse2(const Quaternion& q, const Vector3* v, Vector3* out,
+                  std::size_t n);
 #endif
 
 #if defined(GEOMETRY_CPU_DISPATCH)
@@ -100,6 +109,10 @@ void Matrix4PlaceAvx2(const Matrix4& m, const Vector3* p, float w, Vector3* out,
 void QuaternionProductAvx2(const Quaternion* a, const Quaternion* b,
                            Quaternion* out, std::size_t n);
 void ToMatrixAvx2(const Quaternion* q, Matrix3* out, std::size_t n);
+void TurnAvx2(const Quaternion* q, const Vector3* v, Vector3* out,
+              std::size_t n);
+void TurnManyAvx2(const Quaternion& q, const Vector3* v, Vector3* out,
+                  std::size_t n);
 
 // The hand-written AVX-512 kernels of kAvx512Loops.
 void DotAvx512(const Vector3* a, const Vector3* b, float* out, std::size_t n);
@@ -118,6 +131,10 @@ void Matrix4PlaceAvx512(const Matrix4& m, const Vector3* p, float w,
 void QuaternionProductAvx512(const Quaternion* a, const Quaternion* b,
                              Quaternion* out, std::size_t n);
 void ToMatrixAvx512(const Quaternion* q, Matrix3* out, std::size_t n);
+void TurnAvx512(const Quaternion* q, const Vector3* v, Vector3* out,
+                std::size_t n);
+void TurnManyAvx512(const Quaternion& q, const Vector3* v, Vector3* out,
+                    std::size_t n);
 #endif
 
 // The widest set of loops this CPU runs, chosen on the first call.

@@ -35,6 +35,12 @@ struct LaneOps<2> {
     return _mm_sub_pd(_mm_mul_pd(a, b), c);
   }
   GEOMETRY_ALWAYS_INLINE static V Broadcast(double d) { return _mm_set1_pd(d); }
+  GEOMETRY_ALWAYS_INLINE static V Negated(V a) {
+    return _mm_xor_pd(a, _mm_set1_pd(-0.0));
+  }
+  GEOMETRY_ALWAYS_INLINE static V RoundedToFloat(V a) {
+    return _mm_cvtps_pd(_mm_cvtpd_ps(a));
+  }
 };
 
 namespace {
@@ -264,6 +270,27 @@ void QuaternionProductSse2(const Quaternion* a, const Quaternion* b,
       a, b, out, 0, n,
       [](const Quaternion* q, __m128d(&c)[4]) { QuaternionsApart(q, c); },
       [](const __m128d(&c)[4], Quaternion* q) { QuaternionsTogether(c, q); });
+}
+
+void TurnSse2(const Quaternion* q, const Vector3* v, Vector3* out,
+              std::size_t n) {
+  // Two at a time, one lane each, taken apart into components and put
+  // together again.
+  EachTurned<2>(
+      q, v, out, n,
+      [](const Quaternion* item, __m128d(&c)[4]) { QuaternionsApart(item, c); },
+      [](const Vector3* item, __m128d(&c)[3]) { VectorsApart(item, c); },
+      [](const __m128d(&c)[3], Vector3* item) { VectorsTogether(c, item); });
+}
+
+void TurnManySse2(const Quaternion& q, const Vector3* v, Vector3* out,
+                  std::size_t n) {
+  // Two at a time, one lane each, the quaternion's components in every
+  // lane.
+  AllTurned<2>(
+      q, v, out, n,
+      [](const Vector3* item, __m128d(&c)[3]) { VectorsApart(item, c); },
+      [](const __m128d(&c)[3], Vector3* item) { VectorsTogether(c, item); });
 }
 
 void ToMatrixSse2(const Quaternion* q, Matrix3* out, std::size_t n) {

@@ -118,6 +118,9 @@ TEST(Arrays, QuaternionsMatchTheSingleOperations) {
   ExpectEachItem<Quaternion, Quaternion, Matrix3>(
       [](auto q, auto, auto out) { return geometry::ToMatrix(q, out); },
       [](const Quaternion& q, const Quaternion&) { return q.ToMatrix(); });
+  ExpectEachItem<Quaternion, Vector3, Vector3>(
+      [](auto q, auto v, auto out) { return geometry::Turn(q, v, out); },
+      [](const Quaternion& q, const Vector3& v) { return q.Turn(v); });
 }
 
 // Rotate and Slerp take a third array: the angles or the parameters, drawn
@@ -213,6 +216,22 @@ TEST(Arrays, OneMatrixAppliedToManyMatchesTheSingleOperations) {
   for (std::size_t i = 0; i < many.size(); ++i) EXPECT_SAME(many[i], apart[i]);
 }
 
+TEST(Arrays, OneQuaternionTurningManyMatchesTheSingleOperation) {
+  Floats f;
+  for (const Quaternion& q : Draw<Quaternion>(f, 4)) {
+    // The second array drawn is not used.
+    ExpectEachItem<Vector3, Vector3, Vector3>(
+        [&q](auto v, auto, auto out) { return geometry::Turn(q, v, out); },
+        [&q](const Vector3& v, const Vector3&) { return q.Turn(v); });
+  }
+  // In place, through whole blocks of vectors and the tail.
+  const Quaternion q = Quaternion::FromAxisAngle(0.5f, {0, 0, 1});
+  std::vector<Vector3> many = Draw<Vector3>(f, 37), apart(37);
+  EXPECT_EQ(geometry::Turn(q, many, apart), 37u);
+  EXPECT_EQ(geometry::Turn(q, many, many), 37u);
+  for (std::size_t i = 0; i < many.size(); ++i) EXPECT_SAME(many[i], apart[i]);
+}
+
 TEST(Arrays, AnOutputMayBeAnInput) {
   const auto multiply = [](auto a, auto b, auto out) {
     return geometry::Multiply(a, b, out);
@@ -224,6 +243,8 @@ TEST(Arrays, AnOutputMayBeAnInput) {
   ExpectSameInPlace<Matrix4, Matrix4>(multiply);
   ExpectSameInPlace<Matrix4, Vector4>(multiply);
   ExpectSameInPlace<Quaternion, Quaternion>(multiply);
+  ExpectSameInPlace<Quaternion, Vector3>(
+      [](auto q, auto v, auto out) { return geometry::Turn(q, v, out); });
 
   // Slerp and Rotate writing over one of their inputs.
   Floats f;

@@ -134,6 +134,62 @@ TEST(LoopSets, VectorsAndQuaternionsMatchTheSingleOperations) {
       [](const Quaternion& a, const Quaternion& b) { return a * b; });
 }
 
+// Turn's grouping witnesses are Rotate's: each row's vector and the quaternion
+// of its angle and axis.
+void TurnWitnesses(std::vector<Quaternion>& q, std::vector<Vector3>& v) {
+  for (const auto& row : grouping_witnesses::kRotate) {
+    q.push_back(Quaternion::FromAxisAngle(std::bit_cast<float>(row[0]),
+                                          FromBits<Vector3>(row + 1)));
+    v.push_back(FromBits<Vector3>(row + 4));
+  }
+}
+
+constexpr auto kTurned = [](const Quaternion& q, const Vector3& v) {
+  return q.Turn(v);
+};
+
+TEST(LoopSets, TurnsMatchTheSingleOperation) {
+  const auto turn = [](const Loops& l, auto... args) { l.turn(args...); };
+  for (const bool zeros : {false, true}) {
+    Floats f(zeros);
+    for (const std::size_t n : kCounts) {
+      SCOPED_TRACE(testing::Message()
+                   << n << (zeros ? " items of zeros" : " items"));
+      ExpectSameItems<Quaternion, Vector3, Vector3>(
+          Draw<Quaternion>(f, n), Draw<Vector3>(f, n), turn, kTurned);
+    }
+  }
+  SCOPED_TRACE("the grouping witnesses");
+  std::vector<Quaternion> q;
+  std::vector<Vector3> v;
+  TurnWitnesses(q, v);
+  ExpectSameItems<Quaternion, Vector3, Vector3>(q, v, turn, kTurned);
+}
+
+TEST(LoopSets, OneQuaternionTurningManyMatchesTheSingleOperation) {
+  // Each witness quaternion turning every drawn vector and the witnesses' own
+  // vectors, all of them and the first 7, 24 and 48.
+  Floats f;
+  std::vector<Quaternion> quaternions;
+  std::vector<Vector3> vectors = Draw<Vector3>(f, 100);
+  TurnWitnesses(quaternions, vectors);
+  for (const auto& set : geometry::detail::LoopSetsThisCpuRuns()) {
+    for (const std::size_t n :
+         {vectors.size(), std::size_t{7}, std::size_t{24}, std::size_t{48}}) {
+      for (const Quaternion& q : quaternions) {
+        SCOPED_TRACE(testing::Message() << set.name << ", " << n << " vectors");
+        std::vector<Vector3> out(n);
+        set.loops->turn_many(q, vectors.data(), out.data(), n);
+        for (std::size_t i = 0; i < n; ++i)
+          EXPECT_SAME(out[i], kTurned(q, vectors[i]));
+        std::vector<Vector3> in_place(vectors.begin(), vectors.begin() + n);
+        set.loops->turn_many(q, in_place.data(), in_place.data(), n);
+        for (std::size_t i = 0; i < n; ++i) EXPECT_SAME(in_place[i], out[i]);
+      }
+    }
+  }
+}
+
 // Each set's lengths of the first array, and its normalisations in place
 // (of a copy of the first array in out), against the single operations; the
 // second array, drawn or from the witnesses' rows, is not used.

@@ -369,6 +369,24 @@ void RunArraysSlerp() {
   PrintArrays("Arrays::Slerp", processed, out, expected);
 }
 
+// Turn over arrays, each vector by its own quaternion (unit or any, as on
+// Quaternion::Turn's line), then every vector by one unit quaternion.
+void RunArraysTurn() {
+  Random r;
+  std::vector<Quaternion> q;
+  std::vector<Vector3> v, out(kCases), each, by_one;
+  for (int i = 0; i < kCases; ++i) {
+    q.push_back(r.Coin() ? r.UnitQuaternion() : r.AnyQuaternion());
+    v.push_back(r.AnyVector3());
+    each.push_back(q[i].Turn(v[i]));
+  }
+  PrintArrays("Arrays::Turn", geometry::Turn(q, v, out), out, each);
+  const Quaternion one = r.UnitQuaternion();
+  for (const Vector3& x : v) by_one.push_back(one.Turn(x));
+  PrintArrays("Arrays::Turn, one quaternion", geometry::Turn(one, v, out), out,
+              by_one);
+}
+
 // One matrix applied to every item: points, directions and vectors, against
 // the single operations.
 void RunArraysOneMatrix() {
@@ -436,6 +454,7 @@ void ArrayOperations() {
       "Arrays::ToMatrix", &Random::AnyQuaternion, &Random::AnyQuaternion,
       [](auto q, auto, auto out) { return geometry::ToMatrix(q, out); },
       [](const Quaternion& q, const Quaternion&) { return q.ToMatrix(); });
+  RunArraysTurn();
   RunArraysOneMatrix();
 }
 
@@ -1217,6 +1236,39 @@ void ArrayGroupingWitnesses() {
           q.Rotate(angle[i], axis[i].x, axis[i].y, axis[i].z, v[i]));
     }
     PrintArrays("Arrays::Rotate/grouping", processed, out, expected);
+  }
+  {
+    // Rotate's witnesses through the quaternion it builds and turns with:
+    // each vector by its own, then each row's quaternion over many copies of
+    // its vector, so that the vector lands in every position of the loops'
+    // blocks and in their tails.
+    const auto q = Spread<Quaternion>(w::kRotate, [](Row& r) {
+      const float angle = r.Next();
+      return Quaternion::FromAxisAngle(angle, r.NextVector3());
+    });
+    const auto v = Spread<Vector3>(w::kRotate, [](Row& r) {
+      r.Next();
+      r.NextVector3();
+      return r.NextVector3();
+    });
+    std::vector<Vector3> out(v.size()), expected, all, single;
+    const std::size_t processed = geometry::Turn(q, v, out);
+    for (std::size_t i = 0; i < v.size(); ++i)
+      expected.push_back(q[i].Turn(v[i]));
+    PrintArrays("Arrays::Turn/grouping", processed, out, expected);
+    std::size_t by_one = 0;
+    for (const auto& bits : w::kRotate) {
+      Row row(bits);
+      const float angle = row.Next();
+      const Quaternion one =
+          Quaternion::FromAxisAngle(angle, row.NextVector3());
+      const std::vector<Vector3> copies(37, row.NextVector3());
+      std::vector<Vector3> turned(copies.size());
+      by_one += geometry::Turn(one, copies, turned);
+      all.insert(all.end(), turned.begin(), turned.end());
+      single.insert(single.end(), copies.size(), one.Turn(copies[0]));
+    }
+    PrintArrays("Arrays::Turn, one quaternion/grouping", by_one, all, single);
   }
   {
     const auto from = Spread<Quaternion>(
