@@ -93,7 +93,8 @@ void EveryOperation() {
   Vector4 v4s[17] = {v4};
   items += Multiply(m4s, m4s, m4s) + Multiply(m4s, v4s, v4s);
   Quaternion qs[17] = {q, r};
-  items += Multiply(qs, qs, qs) + ToMatrix(qs, m3s);
+  items += Multiply(qs, qs, qs) + ToMatrix(qs, m3s) + Turn(qs, ws, ws) +
+           Turn(q, ws, ws);
   sink = fs[0] + vs[1].x + ws[0].x + m3s[0].m[0] + m4s[0].m[0] + v4s[0].x +
          static_cast<float>(items);
 
