@@ -331,8 +331,7 @@ GEOMETRY_ALWAYS_INLINE inline void Turns(QuaternionOf quaternion,
         const V turned[3] = {second[1], second[2], second[3]};
         together(turned, out + k);
       });
-  for (std::size_t j = i; j < n; ++j)
-    out[j] = TurnedBy<Plain>(quaternion(j), v[j]);
+  for (std::size_t j = i; j < n; ++j) out[j] = quaternion(j).Turn(v[j]);
 }
 
 // Turns of each vector by its own quaternion, item j's at q[j]:

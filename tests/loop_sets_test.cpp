@@ -187,6 +187,18 @@ TEST(LoopSets, OneQuaternionTurningManyMatchesTheSingleOperation) {
         for (std::size_t i = 0; i < n; ++i) EXPECT_SAME(in_place[i], out[i]);
       }
     }
+    // And each witness quaternion over 37 copies of its own vector, which
+    // then lies in every place of a step and in the rest after the steps.
+    for (std::size_t w = 0; w < quaternions.size(); ++w) {
+      SCOPED_TRACE(testing::Message() << set.name << ", witness " << w);
+      const Vector3 v = vectors[vectors.size() - quaternions.size() + w];
+      const std::vector<Vector3> copies(37, v);
+      std::vector<Vector3> out(copies.size());
+      set.loops->turn_many(quaternions[w], copies.data(), out.data(),
+                           copies.size());
+      for (const Vector3& turned : out)
+        EXPECT_SAME(turned, kTurned(quaternions[w], v));
+    }
   }
 }
 
