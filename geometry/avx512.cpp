@@ -182,8 +182,9 @@ GEOMETRY_ALWAYS_INLINE inline void TransposeLanes(__m512 (&r)[4]) {
 }
 
 // Lane L of a, then lane L of b, as eight floats. Lanes 0 and 1 are in the
-// low halves, which one shuffle of 256 bits puts side by side (at 0.92 of
-// the 3x3 products' time, beside a permutation of 512 bits for each).
+// low halves, which one shuffle of 256 bits puts side by side: a permutation
+// of 512 bits overwrites a source and holds its index in a register, and
+// with one for each the 3x3 products' loop spilled registers to the stack.
 template <int L>
 GEOMETRY_ALWAYS_INLINE inline __m256 LanePair(__m512 a, __m512 b) {
   if constexpr (L < 2) {
