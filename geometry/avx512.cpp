@@ -356,11 +356,8 @@ GEOMETRY_ALWAYS_INLINE inline void StoredByItem(const NarrowedMatrices& p,
   __m512 r[2][4];
   GEOMETRY_UNROLLED
   for (int i = 0; i < 4; ++i) {
-    GEOMETRY_UNROLLED
-    for (int h = 0; h < 2; ++h) {
-      r[h][i] = _mm512_castps256_ps512(
-          _mm256_shuffle_f32x4(e[i], e[4 + i], h | (h << 1)));
-    }
+    r[0][i] = _mm512_castps256_ps512(_mm256_shuffle_f32x4(e[i], e[4 + i], 0));
+    r[1][i] = _mm512_castps256_ps512(_mm256_shuffle_f32x4(e[i], e[4 + i], 3));
   }
   // Element 8 in lane 2 of r[0][0] and r[1][0].
   const __m512 last = _mm512_castps256_ps512(e[8]);
