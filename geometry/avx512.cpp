@@ -288,23 +288,15 @@ GEOMETRY_ALWAYS_INLINE inline __m512i Indices(const int (&index)[16]) {
   return _mm512_loadu_si512(index);
 }
 
-// The nine vectors of results of eight 3x3 matrices rounded to float, each
-// pair packed into one vector (result 8 alone in the fifth).
-struct PackedMatrices {
+// Eight 3x3 matrices put together again from nine vectors of results: each
+// pair rounded to float and packed into one vector (result 8 alone in the
+// fifth), then scattered to their places.
+GEOMETRY_ALWAYS_INLINE inline void MatricesTogether(const __m512d (&e)[9],
+                                                    Matrix3* item) {
   __m512 packed[5];
-};
-
-GEOMETRY_ALWAYS_INLINE inline void Packed(const __m512d (&e)[9],
-                                          PackedMatrices& p) {
   GEOMETRY_UNROLLED
-  for (int k = 0; k < 4; ++k) p.packed[k] = Narrowed(e[2 * k], e[2 * k + 1]);
-  p.packed[4] = _mm512_castps256_ps512(_mm512_cvtpd_ps(e[8]));
-}
-
-// The eight matrices scattered to their places.
-GEOMETRY_ALWAYS_INLINE inline void Scattered(const PackedMatrices& p,
-                                             Matrix3* item) {
-  const __m512(&packed)[5] = p.packed;
+  for (int k = 0; k < 4; ++k) packed[k] = Narrowed(e[2 * k], e[2 * k + 1]);
+  packed[4] = _mm512_castps256_ps512(_mm512_cvtpd_ps(e[8]));
   float* to = item->m;
   const MatrixScatter& s = kMatrixScatter;
   for (int o = 0; o < 5; ++o) {
@@ -324,14 +316,6 @@ GEOMETRY_ALWAYS_INLINE inline void Scattered(const PackedMatrices& p,
   }
 }
 
-// Eight 3x3 matrices put together again from nine vectors of results.
-GEOMETRY_ALWAYS_INLINE inline void MatricesTogether(const __m512d (&e)[9],
-                                                    Matrix3* item) {
-  PackedMatrices p;
-  Packed(e, p);
-  Scattered(p, item);
-}
-
 // The nine vectors of results of eight 3x3 matrices rounded to float, to be
 // stored item by item: element k of items 0-3 in the low 128-bit lane of
 // element[k], of items 4-7 in the high.
@@ -348,8 +332,9 @@ GEOMETRY_ALWAYS_INLINE inline void ElementsNarrowed(const __m512d (&e)[9],
 // The eight matrices stored item by item, the reverse of MatricesApart: the
 // lanes moved whole so that lane L of r[h][i] holds element 4 L + i of items
 // 4 h to 4 h + 3, transposed within lanes into one vector per item, and each
-// item's nine floats stored alone (fewer permutations than Scattered's, and
-// more stores: the faster of the two for the products, not for ToMatrix).
+// item's nine floats stored alone (fewer permutations than MatricesTogether's
+// scatter, and more stores: the faster of the two for the products, not for
+// ToMatrix).
 GEOMETRY_ALWAYS_INLINE inline void StoredByItem(const NarrowedMatrices& p,
                                                 Matrix3* item) {
   const __m256(&e)[9] = p.element;
