@@ -1,21 +1,24 @@
 // The kernels for AVX2 (geometry/loops.h), four lanes of doubles at a time:
-// the matrix products, one group of a product per vector, and the dot and
-// cross products, the quaternion product, the rotation matrices and the
-// points, four items taken apart into one vector per component, one item per
-// lane, and put together again. Each lane is still its own element's sum in
-// the formula's order; every product is of two floats, exact in double, so a
-// multiply-add of one with the running sum rounds exactly as the addition
-// would. The factors that each group's sum takes one at a time are spread
-// over the four lanes, some in registers (a shuffle across the halves of the
-// vector each), the others widened four at a time, stored and loaded again
-// spread (a load each). As many are spread in registers as keep the one port
-// of Intel's AVX2 cores for such shuffles, which also takes a part of the
-// conversions from registers, no busier than their two ports for the
-// multiply-adds and conversions, by the count of each kernel's instructions
-// on each port: all four factors of the matrix-vector product, two of each
-// group of the 4x4 product, one of each group of the 3x3 product, none of
-// the 3x3 matrix-vector product's. Built with AVX2's flags, and chosen only
-// where the CPU runs them.
+// the matrix products, the points and the 3x3 matrix-vector product, one
+// group of a product per vector, and the dot and cross products, the
+// quaternion product and the rotation matrices, four items taken apart into
+// one vector per component, one item per lane, and put together again. Each
+// lane is still its own element's sum in the formula's order; every product
+// is of two floats, exact in double, so a multiply-add of one with the
+// running sum rounds exactly as the addition would. The factors that each
+// group's sum takes one at a time are spread over the four lanes, some in
+// registers (a shuffle across the halves of the vector each), the others
+// widened four at a time, stored and loaded again spread (a load each). As
+// many are spread in registers as keep the one port of Intel's AVX2 cores
+// for such shuffles, which also takes a part of the conversions from
+// registers, no busier than their two ports for the multiply-adds and
+// conversions, by the count of each kernel's instructions on each port: all
+// four factors of the matrix-vector product, two of each group of the 4x4
+// product, one of each group of the 3x3 product, none of the points' or the
+// 3x3 matrix-vector product's. That port is also why the points and the 3x3
+// matrix-vector product take no items apart: the shuffles that would, with
+// the conversions, keep it twice as busy as the other two. Built with AVX2's
+// flags, and chosen only where the CPU runs them.
 #include <immintrin.h>
 
 #include "geometry/kernel_formulas.h"
@@ -125,24 +128,6 @@ GEOMETRY_ALWAYS_INLINE inline void MatricesTogether(const __m256d (&e)[9],
   }
 }
 
-// Four 3x3 matrices' nine elements, element k of item j in lane j of e[k],
-// widened: floats 0-3 and 4-7 of each transposed, element 8 gathered.
-GEOMETRY_ALWAYS_INLINE inline void MatricesApart(const Matrix3* item,
-                                                 __m256d (&e)[9]) {
-  __m128 r[8];
-  GEOMETRY_UNROLLED
-  for (int j = 0; j < 4; ++j) {
-    r[j] = _mm_loadu_ps(item[j].m);
-    r[4 + j] = _mm_loadu_ps(item[j].m + 4);
-  }
-  _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
-  _MM_TRANSPOSE4_PS(r[4], r[5], r[6], r[7]);
-  GEOMETRY_UNROLLED
-  for (int k = 0; k < 8; ++k) e[k] = _mm256_cvtps_pd(r[k]);
-  e[8] = _mm256_cvtps_pd(
-      _mm_setr_ps(item[0].m[8], item[1].m[8], item[2].m[8], item[3].m[8]));
-}
-
 // Four points' coordinates, x, y and z, item j in lane j, widened: floats
 // 3j + c of the twelve at item.
 GEOMETRY_ALWAYS_INLINE inline void VectorsApart(const Vector3* item,
@@ -208,11 +193,43 @@ void ToMatrixAvx2(const Quaternion* q, Matrix3* out, std::size_t n) {
 
 void Matrix4PlaceAvx2(const Matrix4& m, const Vector3* p, float w, Vector3* out,
                       std::size_t n) {
-  // Four points at a time, their x, y and z taken apart into three vectors.
-  PlacedPoints<4, 1>(
-      m, p, w, out, n,
-      [](const Vector3* q, __m256d(&c)[3]) { VectorsApart(q, c); },
-      [](const __m256d(&c)[3], Vector3* q) { VectorsTogether(c, q); });
+  // One point a vector, x, y and z in lanes 0 to 2, as the matrix-vector
+  // product: its three coordinates and w times the matrix's four groups.
+  const Matrix4 a = m;  // no output can change it
+  __m256d group[4];
+  Groups(a.m, group);
+  const __m256d fourth = _mm256_set1_pd(Wide(w));
+  std::size_t item = 0;
+  for (; item + 4 <= n; item += 4) {
+    // Four points' twelve floats widened before any result is written, so
+    // that out may be p; each coordinate loaded spread.
+    const float* in = &p[item].x;
+    alignas(32) double wide[12];
+    GEOMETRY_UNROLLED
+    for (int k = 0; k < 3; ++k)
+      _mm256_store_pd(wide + 4 * k, _mm256_cvtps_pd(_mm_loadu_ps(in + 4 * k)));
+    __m128 r[4];
+    GEOMETRY_UNROLLED
+    for (int j = 0; j < 4; ++j) {
+      __m256d factor[4];
+      Spread(wide + 3 * j, factor);
+      factor[3] = fourth;
+      r[j] = _mm256_cvtpd_ps(SumOfProducts(factor, group));
+    }
+    // Each point stored as four floats over the start of the next, which is
+    // stored after it, and the last as two and one.
+    float* to = &out[item].x;
+    _mm_storeu_ps(to, r[0]);
+    _mm_storeu_ps(to + 3, r[1]);
+    _mm_storeu_ps(to + 6, r[2]);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 9),
+                     _mm_castps_si128(r[3]));
+    _mm_store_ss(to + 11, _mm_movehl_ps(r[3], r[3]));
+  }
+  for (; item < n; ++item) {
+    const Vector4 r = TransformOf<Plain>(a, Vector4(p[item], w));
+    out[item] = {r.x, r.y, r.z};
+  }
 }
 
 void QuaternionProductAvx2(const Quaternion* a, const Quaternion* b,
@@ -308,13 +325,7 @@ void Matrix3ProductAvx2(const Matrix3* a, const Matrix3* b, Matrix3* out,
 
 void Matrix3TransformAvx2(const Matrix3* m, const Vector3* v, Vector3* out,
                           std::size_t n) {
-  // Four at a time, one lane each, then the rest one at a time.
-  std::size_t item = TransformedVectors<4>(
-      m, v, out, n,
-      [](const Matrix3* p, __m256d(&e)[9]) { MatricesApart(p, e); },
-      [](const Vector3* q, __m256d(&c)[3]) { VectorsApart(q, c); },
-      [](const __m256d(&c)[3], Vector3* q) { VectorsTogether(c, q); });
-  for (; item < n; ++item) {
+  for (std::size_t item = 0; item < n; ++item) {
     __m256d group[3];
     Groups3(m[item].m, group);
     // The vector's three floats, widened (a zero in lane 3), read before the
