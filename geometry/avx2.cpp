@@ -163,6 +163,20 @@ GEOMETRY_ALWAYS_INLINE inline void VectorsTogether(const __m256d (&c)[3],
                              _mm_shuffle_ps(y, z, _MM_SHUFFLE(3, 3, 3, 3))));
 }
 
+// n groups of three floats, the low three of each r[i], at to + 3 i: each
+// stored as four floats over the start of the next, which is stored after
+// it, and the last as two and one, so that nothing past them is written.
+template <int n>
+GEOMETRY_ALWAYS_INLINE inline void StoredInTurn(float* to,
+                                                const __m128 (&r)[n]) {
+  GEOMETRY_UNROLLED
+  for (int i = 0; i + 1 < n; ++i) _mm_storeu_ps(to + 3 * i, r[i]);
+  float* last = to + 3 * (n - 1);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(last),
+                   _mm_castps_si128(r[n - 1]));
+  _mm_store_ss(last + 2, _mm_movehl_ps(r[n - 1], r[n - 1]));
+}
+
 }  // namespace
 
 void DotAvx2(const Vector3* a, const Vector3* b, float* out, std::size_t n) {
@@ -216,15 +230,7 @@ void Matrix4PlaceAvx2(const Matrix4& m, const Vector3* p, float w, Vector3* out,
       factor[3] = fourth;
       r[j] = _mm256_cvtpd_ps(SumOfProducts(factor, group));
     }
-    // Each point stored as four floats over the start of the next, which is
-    // stored after it, and the last as two and one.
-    float* to = &out[item].x;
-    _mm_storeu_ps(to, r[0]);
-    _mm_storeu_ps(to + 3, r[1]);
-    _mm_storeu_ps(to + 6, r[2]);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 9),
-                     _mm_castps_si128(r[3]));
-    _mm_store_ss(to + 11, _mm_movehl_ps(r[3], r[3]));
+    StoredInTurn(&out[item].x, r);
   }
   for (; item < n; ++item) {
     const Vector4 r = TransformOf<Plain>(a, Vector4(p[item], w));
@@ -303,8 +309,7 @@ void Matrix3ProductAvx2(const Matrix3* a, const Matrix3* b, Matrix3* out,
     // Group i of the product: a[3i + k] times group k of b, over k, the
     // first factor (elements 0, 3 and 6: lanes 0 and 3 of the first half
     // and lane 2 of the second) spread in registers, the others loaded
-    // spread; each group stored as four floats over the start of the next,
-    // which is stored after it, and the last as two and one.
+    // spread.
     const __m256d first[3] = {Lane<0>(left[0]), Lane<3>(left[0]),
                               Lane<2>(left[1])};
     __m128 row[3];
@@ -314,12 +319,7 @@ void Matrix3ProductAvx2(const Matrix3* a, const Matrix3* b, Matrix3* out,
       Spread(wide + 3 * i, factor, 1);
       row[i] = _mm256_cvtpd_ps(SumOfProducts(factor, group));
     }
-    float* r = out[item].m;
-    _mm_storeu_ps(r, row[0]);
-    _mm_storeu_ps(r + 3, row[1]);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(r + 6),
-                     _mm_castps_si128(row[2]));
-    _mm_store_ss(r + 8, _mm_movehl_ps(row[2], row[2]));
+    StoredInTurn(out[item].m, row);
   }
 }
 
@@ -338,10 +338,8 @@ void Matrix3TransformAvx2(const Matrix3* m, const Vector3* v, Vector3* out,
                     _mm256_cvtps_pd(_mm_movelh_ps(xy, _mm_load_ss(c + 2))));
     __m256d factor[3];
     Spread(wide, factor);
-    const __m128 r = _mm256_cvtpd_ps(SumOfProducts(factor, group));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(&out[item].x),
-                     _mm_castps_si128(r));
-    _mm_store_ss(&out[item].z, _mm_movehl_ps(r, r));
+    const __m128 r[1] = {_mm256_cvtpd_ps(SumOfProducts(factor, group))};
+    StoredInTurn(&out[item].x, r);
   }
 }
 
