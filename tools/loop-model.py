@@ -17,52 +17,28 @@ of CPUs this machine is not (geometry/avx2.cpp), for example:
       -I. -c geometry/avx2.cpp -o /tmp/avx2.o
   tools/loop-model.py /tmp/avx2.o Matrix4PlaceAvx2
 """
+import importlib.util
+import pathlib
 import re
 import subprocess
 import sys
-import tempfile
 
 DEFAULT_CPUS = ["haswell", "skylake", "icelake-client", "znver2", "znver3"]
 
-
-def functions(obj):
-    out = subprocess.run(["objdump", "-d", "--no-show-raw-insn", "-C", obj],
-                         capture_output=True, text=True, check=True).stdout
-    found, name = {}, None
-    for line in out.splitlines():
-        head = re.match(r"^([0-9a-f]+) <(.*)>:$", line)
-        if head:
-            name = head.group(2)
-            found[name] = []
-            continue
-        body = re.match(r"^\s+([0-9a-f]+):\s+(.*)$", line)
-        if body and name:
-            found[name].append((int(body.group(1), 16), body.group(2)))
-    return found
+# The disassembly, the loops and llvm-mca's simulation are chain-latency.py's
+# (loaded without leaving its bytecode in the source tree).
+sys.dont_write_bytecode = True
+_spec = importlib.util.spec_from_file_location(
+    "chain_latency", pathlib.Path(__file__).with_name("chain-latency.py"))
+chain = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(chain)
 
 
-def loops(instructions):
-    for address, text in instructions:
-        branch = re.match(r"^(j\w+)\s+([0-9a-f]+)", text)
-        if branch and branch.group(1) != "jmp":
-            target = int(branch.group(2), 16)
-            if target < address:
-                yield target, [t for a, t in instructions
-                               if target <= a <= address]
-
-
-def cycles(body, cpu):
-    # The loop's instructions without its branches and symbol names.
-    text = "\n".join(re.sub(r"<.*>", "", t) for t in body
-                     if not t.startswith("j"))
-    with tempfile.NamedTemporaryFile("w", suffix=".s") as f:
-        f.write(text + "\n")
-        f.flush()
-        run = subprocess.run(
-            ["llvm-mca", f"-mcpu={cpu}", "-iterations=200", f.name],
-            capture_output=True, text=True)
-    total = re.search(r"Total Cycles:\s+(\d+)", run.stdout)
-    return int(total.group(1)) / 200 if total else float("nan")
+def cycles(loop, cpu):
+    try:
+        return chain.simulated(chain.assembly(loop), cpu)
+    except subprocess.CalledProcessError:  # an instruction llvm-mca refuses
+        return float("nan")
 
 
 def main():
@@ -73,14 +49,15 @@ def main():
     print("function | loop at | instructions | conversions | "
           + " | ".join(cpus))
     modelled = 0
-    for name, instructions in functions(obj).items():
+    for name, body in chain.functions(obj):
         if wanted not in name:
             continue
-        for start, body in loops(instructions):
-            converts = sum(1 for t in body if re.match(r"v?cvt", t))
-            passes = [cycles(body, c) for c in cpus]
+        for first, last in chain.loops_of(body):
+            loop = body[first:last + 1]
+            converts = sum(1 for item in loop if re.match(r"v?cvt", item[1]))
+            passes = [cycles(loop, c) for c in cpus]
             modelled += sum(1 for p in passes if p == p)  # not NaN
-            print(f"{name.split('(')[0]} | {start:#x} | {len(body)} | "
+            print(f"{name.split('(')[0]} | {loop[0][0]:#x} | {len(loop)} | "
                   f"{converts} | " + " | ".join(f"{p:.2f}" for p in passes))
     if not modelled:
         sys.exit(f"no loop of {wanted} in {obj} went through llvm-mca")
