@@ -242,11 +242,13 @@ Matrix4 Matrix4::Inverse() const {
   // Elements (r, 0) and (r, 1) in two lanes, then (r, 2) and (r, 3). The
   // sign is exact: it gives the same float before or after dividing.
   const Doubles2 divisor = {Wide(d), Wide(d)};
+  GEOMETRY_UNROLLED
   for (int row = 0; row < 4; ++row) {
     const Row& e = kRows[row];
     const double first = row % 2 == 0 ? 1.0 : -1.0;
     const Doubles2 sign = {first, -first};
     Doubles2 halves[2];
+    GEOMETRY_UNROLLED
     for (int half = 0; half < 2; ++half) {
       // Rows 1 and 0 of this matrix with the c minors, or 3 and 2 with the s.
       const float* a = m + 8 * half + 4;

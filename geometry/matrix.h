@@ -222,11 +222,17 @@ GEOMETRY_ALWAYS_INLINE inline Doubles2 WidePair(const float* p) {
   return Lanes(p[0], p[1]);
 }
 
-// The lanes of a, then of b, each rounded once, in one conversion, and kept.
+#if defined(__SSE2_MATH__)
+// The lanes of a, then of b, each rounded once, and kept: each pair
+// converted and kept on its own, then the two put side by side, so that a
+// pair's conversion starts as soon as its sums are done. (As one conversion
+// of the four lanes, a caller built with AVX joined the pairs and converted
+// 256 bits, whose result comes later: chains of products with a vector or a
+// matrix took up to a third longer.)
 GEOMETRY_ALWAYS_INLINE inline Floats4 RoundedPairs(Doubles2 a, Doubles2 b) {
-  return Kept::Held(__builtin_convertvector(
-      __builtin_shufflevector(a, b, 0, 1, 2, 3), Floats4));
+  return __builtin_shufflevector(RoundedPair(a), RoundedPair(b), 0, 1, 4, 5);
 }
+#endif
 #endif
 
 // The products with a vector, one element at a time: v.x * group 0 +
@@ -580,15 +586,16 @@ inline Matrix4 Matrix4::operator*(const Matrix4& other) const {
 #if defined(__GNUC__) && defined(__SSE2_MATH__)
   // Each group of other widened once, two floats at a time straight from
   // the matrix (widened whole, the group's upper half went through the stack
-  // without AVX); then group i of the product is other times group i of
+  // without AVX), and held as converted (GCC otherwise loaded some pairs a
+  // float at a time); then group i of the product is other times group i of
   // this, two lanes at a time, as in the product with a vector.
   using detail::Doubles2;
   using detail::Floats4;
   Doubles2 low[4], high[4];
   GEOMETRY_UNROLLED
   for (int k = 0; k < 4; ++k) {
-    low[k] = detail::WidePair(other.m + 4 * k);
-    high[k] = detail::WidePair(other.m + 4 * k + 2);
+    low[k] = detail::Kept::Held(detail::WidePair(other.m + 4 * k));
+    high[k] = detail::Kept::Held(detail::WidePair(other.m + 4 * k + 2));
   }
   GEOMETRY_UNROLLED
   for (int i = 0; i < 4; ++i) {
