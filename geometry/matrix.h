@@ -221,18 +221,6 @@ GEOMETRY_ALWAYS_INLINE inline Doubles2 Lanes(float a, float b) {
 GEOMETRY_ALWAYS_INLINE inline Doubles2 WidePair(const float* p) {
   return Lanes(p[0], p[1]);
 }
-
-#if defined(__SSE2_MATH__)
-// The lanes of a, then of b, each rounded once, and kept: each pair
-// converted and kept on its own, then the two put side by side, so that a
-// pair's conversion starts as soon as its sums are done. (As one conversion
-// of the four lanes, a caller built with AVX joined the pairs and converted
-// 256 bits, whose result comes later: chains of products with a vector or a
-// matrix took up to a third longer.)
-GEOMETRY_ALWAYS_INLINE inline Floats4 RoundedPairs(Doubles2 a, Doubles2 b) {
-  return __builtin_shufflevector(RoundedPair(a), RoundedPair(b), 0, 1, 4, 5);
-}
-#endif
 #endif
 
 // The products with a vector, one element at a time: v.x * group 0 +

@@ -114,6 +114,16 @@ GEOMETRY_ALWAYS_INLINE inline Floats4 RoundedPair(Doubles2 d) {
   return Kept::Held(__builtin_ia32_cvtpd2ps(d));
 }
 
+// The lanes of a, then of b, each rounded once, and kept: each pair
+// converted and kept on its own, then the two put side by side, so that a
+// pair's conversion starts as soon as its sums are done. (As one conversion
+// of the four lanes, a caller built with AVX joined the pairs and converted
+// 256 bits, whose result comes later: chains of products with a vector or a
+// matrix took up to a third longer.)
+GEOMETRY_ALWAYS_INLINE inline Floats4 RoundedPairs(Doubles2 a, Doubles2 b) {
+  return __builtin_shufflevector(RoundedPair(a), RoundedPair(b), 0, 1, 4, 5);
+}
+
 // The four quotients n[k] / d of floats, each the double quotient rounded to
 // float once, in one division of four float lanes, and kept. A double has
 // more than twice a float's digits, so the exact quotient rounded to double

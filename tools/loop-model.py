@@ -10,12 +10,12 @@ number of instructions and of conversions, and the cycles a pass that
 llvm-mca simulates over 200 passes on each CPU model (by default Haswell,
 Skylake, Ice Lake, Zen 2 and Zen 3). Divide by the items a pass handles for
 cycles an item. It is how the AVX2 kernels are weighed against the ports
-of CPUs this machine is not (geometry/avx2.cpp), for example:
+of CPUs this machine is not (geometry/avx2.cpp), for example on the
+build's own object of that set, compiled with its flags:
 
-  g++ -O3 -DNDEBUG -DGEOMETRY_BUILDING -DGEOMETRY_CPU_DISPATCH \\
-      -DGEOMETRY_LOOPS_AVX2 -mavx2 -mfma -ffp-contract=off -std=c++20 \\
-      -I. -c geometry/avx2.cpp -o /tmp/avx2.o
-  tools/loop-model.py /tmp/avx2.o Matrix4PlaceAvx2
+  tools/loop-model.py \\
+      build/CMakeFiles/geometry-loops-avx2.dir/geometry/avx2.cpp.o \\
+      Matrix4PlaceAvx2
 """
 import importlib.util
 import pathlib
