@@ -7,12 +7,15 @@
 // transposes them; a multiply-add, a conversion and a shuffle together; a
 // permutation, and the extraction of a half, beside a multiply-add; a double
 // loaded into all lanes, alone and beside a multiply-add and a conversion;
-// and the divisions of floats and doubles, one lane and all lanes of a 128-bit
-// register, that the single operations' true divisions run. Not built by the
-// project (it needs AVX-512):
+// floats widened to double by integer operations in place of a conversion,
+// alone and beside conversions; and the divisions of floats and doubles, one
+// lane and all lanes of a 128-bit register, that the single operations' true
+// divisions run. Not built by the project (it needs AVX-512):
 //
 //   g++ -O2 -mavx512f tools/fp_throughput.cpp -o fp-throughput &&
 //   ./fp-throughput
+#include <immintrin.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -340,6 +343,79 @@ int main() {
                 "xmm22", "xmm23");
         },
         8);
+    // Floats widened without a conversion: each float's bits moved into a
+    // double's places (shifted to the top of its 64-bit lane, the sign kept
+    // by an arithmetic shift of 3 and its three copies below it cleared),
+    // which reads as the float times 2^-896, then scaled by 2^896; exact for
+    // every finite float, subnormals too, with the class test that finds the
+    // infinities and NaNs it gets wrong. Alone, sixteen floats at a time, and
+    // beside conversions of eight: whether another unit could take some of
+    // the conversions' work.
+    const __m512 floats = _mm512_set1_ps(1.5f);
+    const __m512i high_half =
+        _mm512_set1_epi64(static_cast<long long>(0xFFFFFFFF00000000ull));
+    const __m512i kept_bits = _mm512_set1_epi64(0x8FFFFFFFFFFFFFFFll);
+    const __m512d scale = _mm512_set1_pd(0x1p896);
+    const double widen_by_integers = NanosecondsEach(
+        [=] {
+          asm volatile(
+              "vpsllq $32, %[f], %%zmm0\n"
+              "vpandq %[h], %[f], %%zmm1\n"
+              "vpsraq $3, %%zmm0, %%zmm0\n"
+              "vpsraq $3, %%zmm1, %%zmm1\n"
+              "vpandq %[k], %%zmm0, %%zmm0\n"
+              "vpandq %[k], %%zmm1, %%zmm1\n"
+              "vmulpd %[s], %%zmm0, %%zmm0\n"
+              "vmulpd %[s], %%zmm1, %%zmm1\n"
+              "vfpclassps $0x99, %[f], %%k1\n"
+              "vpsllq $32, %[f], %%zmm2\n"
+              "vpandq %[h], %[f], %%zmm3\n"
+              "vpsraq $3, %%zmm2, %%zmm2\n"
+              "vpsraq $3, %%zmm3, %%zmm3\n"
+              "vpandq %[k], %%zmm2, %%zmm2\n"
+              "vpandq %[k], %%zmm3, %%zmm3\n"
+              "vmulpd %[s], %%zmm2, %%zmm2\n"
+              "vmulpd %[s], %%zmm3, %%zmm3\n"
+              "vfpclassps $0x99, %[f], %%k1\n"
+              :
+              : [f] "v"(floats), [h] "v"(high_half), [k] "v"(kept_bits),
+                [s] "v"(scale)
+              : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
+                "k1");
+        },
+        4);
+    const double widen_by_integers_and_conversions = NanosecondsEach(
+        [=] {
+          asm volatile(
+              "vpsllq $32, %[f], %%zmm0\n"
+              "vpandq %[h], %[f], %%zmm1\n"
+              "vpsraq $3, %%zmm0, %%zmm0\n"
+              "vpsraq $3, %%zmm1, %%zmm1\n"
+              "vpandq %[k], %%zmm0, %%zmm0\n"
+              "vpandq %[k], %%zmm1, %%zmm1\n"
+              "vmulpd %[s], %%zmm0, %%zmm0\n"
+              "vmulpd %[s], %%zmm1, %%zmm1\n"
+              "vfpclassps $0x99, %[f], %%k1\n"
+              "vcvtps2pd %%ymm30, %%zmm4\n"
+              "vcvtps2pd %%ymm30, %%zmm5\n"
+              "vpsllq $32, %[f], %%zmm2\n"
+              "vpandq %[h], %[f], %%zmm3\n"
+              "vpsraq $3, %%zmm2, %%zmm2\n"
+              "vpsraq $3, %%zmm3, %%zmm3\n"
+              "vpandq %[k], %%zmm2, %%zmm2\n"
+              "vpandq %[k], %%zmm3, %%zmm3\n"
+              "vmulpd %[s], %%zmm2, %%zmm2\n"
+              "vmulpd %[s], %%zmm3, %%zmm3\n"
+              "vfpclassps $0x99, %[f], %%k1\n"
+              "vcvtps2pd %%ymm30, %%zmm6\n"
+              "vcvtps2pd %%ymm30, %%zmm7\n"
+              :
+              : [f] "v"(floats), [h] "v"(high_half), [k] "v"(kept_bits),
+                [s] "v"(scale)
+              : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
+                "k1");
+        },
+        4);
     // One float division at a time, as the single operations' true
     // divisions run (a double quotient of two floats rounded to float is the
     // float quotient, which the compiler computes so), four float lanes at a
@@ -377,12 +453,15 @@ int main() {
         "permutation and a multiply-add side by side %.3f per pair; extraction "
         "of a half %.3f; an extraction and a multiply-add side by side %.3f "
         "per pair; a double loaded into all lanes %.3f; a multiply-add, a "
-        "conversion and such a load side by side %.3f per three; division of "
+        "conversion and such a load side by side %.3f per three; eight floats "
+        "widened by integer operations %.3f; eight so and eight by a "
+        "conversion side by side %.3f per pair; division of "
         "a float %.3f, of four float lanes %.3f, of a double %.3f, of two "
         "double lanes %.3f\n",
         fma, widen, narrow, both, permute, permute_and_widen, shuffle,
         shuffle_and_widen, all_three, permute_and_fma, extract, extract_and_fma,
-        broadcast_load, broadcast_fma_and_widen, divide, divide_four,
-        divide_double, divide_two);
+        broadcast_load, broadcast_fma_and_widen, widen_by_integers,
+        widen_by_integers_and_conversions, divide, divide_four, divide_double,
+        divide_two);
   }
 }
