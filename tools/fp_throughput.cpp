@@ -356,66 +356,43 @@ int main() {
         _mm512_set1_epi64(static_cast<long long>(0xFFFFFFFF00000000ull));
     const __m512i kept_bits = _mm512_set1_epi64(0x8FFFFFFFFFFFFFFFll);
     const __m512d scale = _mm512_set1_pd(0x1p896);
+    // The sixteen floats of %[f] widened so into the registers numbered low
+    // and high, an instruction a line.
+    // clang-format off
+#define GEOMETRY_WIDENED_BY_INTEGERS(low, high)    \
+  "vpsllq $32, %[f], %%zmm" low "\n"               \
+  "vpandq %[h], %[f], %%zmm" high "\n"             \
+  "vpsraq $3, %%zmm" low ", %%zmm" low "\n"        \
+  "vpsraq $3, %%zmm" high ", %%zmm" high "\n"      \
+  "vpandq %[k], %%zmm" low ", %%zmm" low "\n"      \
+  "vpandq %[k], %%zmm" high ", %%zmm" high "\n"    \
+  "vmulpd %[s], %%zmm" low ", %%zmm" low "\n"      \
+  "vmulpd %[s], %%zmm" high ", %%zmm" high "\n"    \
+  "vfpclassps $0x99, %[f], %%k1\n"
+#define GEOMETRY_WIDENING_OPERANDS                                          \
+  : [f] "v"(floats), [h] "v"(high_half), [k] "v"(kept_bits), [s] "v"(scale) \
+  : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "k1"
     const double widen_by_integers = NanosecondsEach(
         [=] {
-          asm volatile(
-              "vpsllq $32, %[f], %%zmm0\n"
-              "vpandq %[h], %[f], %%zmm1\n"
-              "vpsraq $3, %%zmm0, %%zmm0\n"
-              "vpsraq $3, %%zmm1, %%zmm1\n"
-              "vpandq %[k], %%zmm0, %%zmm0\n"
-              "vpandq %[k], %%zmm1, %%zmm1\n"
-              "vmulpd %[s], %%zmm0, %%zmm0\n"
-              "vmulpd %[s], %%zmm1, %%zmm1\n"
-              "vfpclassps $0x99, %[f], %%k1\n"
-              "vpsllq $32, %[f], %%zmm2\n"
-              "vpandq %[h], %[f], %%zmm3\n"
-              "vpsraq $3, %%zmm2, %%zmm2\n"
-              "vpsraq $3, %%zmm3, %%zmm3\n"
-              "vpandq %[k], %%zmm2, %%zmm2\n"
-              "vpandq %[k], %%zmm3, %%zmm3\n"
-              "vmulpd %[s], %%zmm2, %%zmm2\n"
-              "vmulpd %[s], %%zmm3, %%zmm3\n"
-              "vfpclassps $0x99, %[f], %%k1\n"
-              :
-              : [f] "v"(floats), [h] "v"(high_half), [k] "v"(kept_bits),
-                [s] "v"(scale)
-              : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
-                "k1");
+          asm volatile(GEOMETRY_WIDENED_BY_INTEGERS("0", "1")
+                       GEOMETRY_WIDENED_BY_INTEGERS("2", "3")
+                       : GEOMETRY_WIDENING_OPERANDS);
         },
         4);
     const double widen_by_integers_and_conversions = NanosecondsEach(
         [=] {
-          asm volatile(
-              "vpsllq $32, %[f], %%zmm0\n"
-              "vpandq %[h], %[f], %%zmm1\n"
-              "vpsraq $3, %%zmm0, %%zmm0\n"
-              "vpsraq $3, %%zmm1, %%zmm1\n"
-              "vpandq %[k], %%zmm0, %%zmm0\n"
-              "vpandq %[k], %%zmm1, %%zmm1\n"
-              "vmulpd %[s], %%zmm0, %%zmm0\n"
-              "vmulpd %[s], %%zmm1, %%zmm1\n"
-              "vfpclassps $0x99, %[f], %%k1\n"
-              "vcvtps2pd %%ymm30, %%zmm4\n"
-              "vcvtps2pd %%ymm30, %%zmm5\n"
-              "vpsllq $32, %[f], %%zmm2\n"
-              "vpandq %[h], %[f], %%zmm3\n"
-              "vpsraq $3, %%zmm2, %%zmm2\n"
-              "vpsraq $3, %%zmm3, %%zmm3\n"
-              "vpandq %[k], %%zmm2, %%zmm2\n"
-              "vpandq %[k], %%zmm3, %%zmm3\n"
-              "vmulpd %[s], %%zmm2, %%zmm2\n"
-              "vmulpd %[s], %%zmm3, %%zmm3\n"
-              "vfpclassps $0x99, %[f], %%k1\n"
-              "vcvtps2pd %%ymm30, %%zmm6\n"
-              "vcvtps2pd %%ymm30, %%zmm7\n"
-              :
-              : [f] "v"(floats), [h] "v"(high_half), [k] "v"(kept_bits),
-                [s] "v"(scale)
-              : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
-                "k1");
+          asm volatile(GEOMETRY_WIDENED_BY_INTEGERS("0", "1")
+                       "vcvtps2pd %%ymm30, %%zmm4\n"
+                       "vcvtps2pd %%ymm30, %%zmm5\n"
+                       GEOMETRY_WIDENED_BY_INTEGERS("2", "3")
+                       "vcvtps2pd %%ymm30, %%zmm6\n"
+                       "vcvtps2pd %%ymm30, %%zmm7\n"
+                       : GEOMETRY_WIDENING_OPERANDS);
         },
         4);
+#undef GEOMETRY_WIDENING_OPERANDS
+#undef GEOMETRY_WIDENED_BY_INTEGERS
+    // clang-format on
     // One float division at a time, as the single operations' true
     // divisions run (a double quotient of two floats rounded to float is the
     // float quotient, which the compiler computes so), four float lanes at a
