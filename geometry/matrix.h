@@ -137,11 +137,11 @@ struct GEOMETRY_API Matrix4 {
   GEOMETRY_ALWAYS_INLINE float Determinant() const;
   /// The inverse: each element sign ((p - q) + u) / d, one rounding, with p,
   /// q, u products of an element and a minor and d the determinant (a
-  /// float), in the grouping of the table in geometry/matrix.cpp (GLM's
+  /// float), in the grouping of the table in its definition below (GLM's
   /// cofactors). A singular matrix gives
   /// the IEEE quotients of a zero determinant: infinities, and NaN where the
   /// numerator is zero.
-  Matrix4 Inverse() const;
+  GEOMETRY_ALWAYS_INLINE Matrix4 Inverse() const;
 
   /// Orthonormalises the upper-left 3x3 part as Matrix3::Orthonormalize does,
   /// with the first three elements of groups 0, 1 and 2 (m[0..2], m[4..6],
@@ -403,6 +403,63 @@ GEOMETRY_ALWAYS_INLINE inline Doubles2 MinorPair(const Doubles2 (&w)[4][2],
                          Doubles2{WidenedElement(a, j), WidenedElement(a, l)};
   const Floats4 f = RoundedPair(d);
   return Lanes(f[0], f[1]);
+}
+#endif
+
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+// The minors from d[k] = (the unrounded s[k], c[k]): two minors of each pair
+// of rows at a time, all four rounded together.
+GEOMETRY_ALWAYS_INLINE inline Minors MinorsFromLanes(const Doubles2 (&d)[6]) {
+  Minors n;
+  GEOMETRY_UNROLLED
+  for (int k = 0; k < 6; k += 2) {
+    const Floats4 f = RoundedPairs(d[k], d[k + 1]);
+    n.s[k] = f[0], n.c[k] = f[1], n.s[k + 1] = f[2], n.c[k + 1] = f[3];
+  }
+  return n;
+}
+
+// Floats 2h and 2h + 1 of f widened, in one conversion whatever the flags.
+// (GCC widens a vector of two floats one float at a time without AVX, and
+// with AVX sends the halves of a conversion of four through the stack.)
+template <int h>
+GEOMETRY_ALWAYS_INLINE inline Doubles2 WidenedHalf(Floats4 f) {
+  const Floats4 pair = __builtin_shufflevector(f, f, 2 * h, 2 * h + 1, 2, 3);
+#if defined(__clang__)
+  return __builtin_convertvector(__builtin_shufflevector(pair, pair, 0, 1),
+                                 Doubles2);
+#else
+  return __builtin_ia32_cvtps2pd(pair);
+#endif
+}
+
+// The minors of MinorsOf, from the groups widened two floats at a time after
+// interleaving them: fewer steps than MinorsOf's element by element, which
+// the inverse (all of whose elements need every minor) gains from, and the
+// determinant alone does not.
+GEOMETRY_ALWAYS_INLINE inline Minors InterleavedMinorsOf(const float* m) {
+  // Lane 0 holds rows 0 (u) and 1 (v), lane 1 rows 2 (u) and 3 (v), column
+  // by column: the floats interleaved, then widened two at a time.
+  // Each group loaded on its own: copied as one, GCC first copied the whole
+  // matrix to the stack.
+  Floats4 g[4];
+  GEOMETRY_UNROLLED
+  for (int k = 0; k < 4; ++k) __builtin_memcpy(&g[k], m + 4 * k, sizeof g[k]);
+  const Floats4 u01 = __builtin_shufflevector(g[0], g[2], 0, 4, 1, 5);
+  const Floats4 u23 = __builtin_shufflevector(g[0], g[2], 2, 6, 3, 7);
+  const Floats4 v01 = __builtin_shufflevector(g[1], g[3], 0, 4, 1, 5);
+  const Floats4 v23 = __builtin_shufflevector(g[1], g[3], 2, 6, 3, 7);
+  const Doubles2 u[4] = {WidenedHalf<0>(u01), WidenedHalf<1>(u01),
+                         WidenedHalf<0>(u23), WidenedHalf<1>(u23)};
+  const Doubles2 v[4] = {WidenedHalf<0>(v01), WidenedHalf<1>(v01),
+                         WidenedHalf<0>(v23), WidenedHalf<1>(v23)};
+  Doubles2 d[6];
+  GEOMETRY_UNROLLED
+  for (int k = 0; k < 6; ++k) {
+    const int i = kMinorColumns[k][0], j = kMinorColumns[k][1];
+    d[k] = u[i] * v[j] - v[i] * u[j];
+  }
+  return MinorsFromLanes(d);
 }
 #endif
 
@@ -691,6 +748,80 @@ inline float Matrix3::Determinant() const {
 }
 
 inline float Matrix4::Determinant() const { return detail::Determinant4Of(m); }
+
+inline Matrix4 Matrix4::Inverse() const {
+  // Element (r, c) of the inverse is sign ((p - q) + u) / d, with d the
+  // determinant. For columns c = 0 and 1 of row r, p, q and u are the
+  // elements a_1i, a_1j, a_1k (c = 0) or a_0i, a_0j, a_0k (c = 1) times the
+  // minors c_x, c_y, c_z; for columns 2 and 3, a_3i.. (c = 2) or a_2i..
+  // (c = 3) times s_x, s_y, s_z; the sign is + for (r, c) with r + c even:
+  //
+  //   r   i j k   x y z
+  //   0   1 2 3   5 4 3
+  //   1   0 2 3   5 2 1
+  //   2   0 1 3   4 2 0
+  //   3   0 1 2   3 1 0
+  //
+  // (the cofactors of GLM's inverse; c5 pairs with a11 in element (0, 0)).
+  struct Row {
+    int i, j, k, x, y, z;
+  };
+  static constexpr Row kRows[4] = {{1, 2, 3, 5, 4, 3},
+                                   {0, 2, 3, 5, 2, 1},
+                                   {0, 1, 3, 4, 2, 0},
+                                   {0, 1, 2, 3, 1, 0}};
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  using detail::Doubles2;
+  using detail::Floats4;
+  using detail::Lanes;
+  const detail::Minors n = detail::InterleavedMinorsOf(m);
+#else
+  const detail::Minors n = detail::MinorsOf(m);
+#endif
+  const float d = detail::DeterminantOf(n);
+  Matrix4 r;
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  // Elements (r, 0) and (r, 1) in two lanes, then (r, 2) and (r, 3). The
+  // sign is exact: it gives the same float before or after dividing.
+  const Doubles2 divisor = {Wide(d), Wide(d)};
+  GEOMETRY_UNROLLED
+  for (int row = 0; row < 4; ++row) {
+    const Row& e = kRows[row];
+    const double first = row % 2 == 0 ? 1.0 : -1.0;
+    const Doubles2 sign = {first, -first};
+    Doubles2 halves[2];
+    GEOMETRY_UNROLLED
+    for (int half = 0; half < 2; ++half) {
+      // Rows 1 and 0 of this matrix with the c minors, or 3 and 2 with the s.
+      const float* a = m + 8 * half + 4;
+      const float* b = m + 8 * half;
+      const float* k = half == 0 ? n.c : n.s;
+      const Doubles2 p = Lanes(a[e.i], b[e.i]) * Lanes(k[e.x], k[e.x]);
+      const Doubles2 q = Lanes(a[e.j], b[e.j]) * Lanes(k[e.y], k[e.y]);
+      const Doubles2 u = Lanes(a[e.k], b[e.k]) * Lanes(k[e.z], k[e.z]);
+      halves[half] = (sign * LeftToRight(p, -q, u)) / divisor;
+    }
+    // The row's four elements rounded together.
+    const Floats4 f = detail::RoundedPairs(halves[0], halves[1]);
+    __builtin_memcpy(r.m + 4 * row, &f, sizeof f);
+  }
+#else
+  const double divisor = Wide(d);
+  for (int row = 0; row < 4; ++row) {
+    const Row& e = kRows[row];
+    for (int c = 0; c < 4; ++c) {
+      const float* a = m + 4 * (c < 2 ? 1 - c : 5 - c);
+      const float* k = c < 2 ? n.c : n.s;
+      const double sign = (row + c) % 2 == 0 ? 1.0 : -1.0;
+      const double p = Wide(a[e.i]) * Wide(k[e.x]);
+      const double q = Wide(a[e.j]) * Wide(k[e.y]);
+      const double u = Wide(a[e.k]) * Wide(k[e.z]);
+      r.m[4 * row + c] = Rounded((sign * LeftToRight(p, -q, u)) / divisor);
+    }
+  }
+#endif
+  return r;
+}
 
 inline Vector3 Matrix4::TransformPoint(const Vector3& p) const {
   const Vector4 r = *this * Vector4(p, 1.0f);
