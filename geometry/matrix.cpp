@@ -7,47 +7,12 @@ namespace geometry {
 
 using detail::Kept;
 
-namespace {
-
-// result[k] = op(a[k], b[k]) for every element, widened and rounded once.
-template <int n, typename Op>
-void ElementWise(const float (&a)[n], const float (&b)[n], float (&result)[n],
-                 Op op) {
-  for (int k = 0; k < n; ++k) result[k] = Rounded(op(Wide(a[k]), Wide(b[k])));
-}
-
-// result[k] = a[k] * s for every element, rounded once.
-template <int n>
-void Scaled(const float (&a)[n], float s, float (&result)[n]) {
-  for (int k = 0; k < n; ++k) result[k] = Rounded(Wide(a[k]) * Wide(s));
-}
-
-}  // namespace
-
 void Matrix3::Orthonormalize() { detail::Orthonormalized<Kept>(m); }
 
 void Matrix3::SkewSymmetric(const Vector3& v) {
   m[0] = 0.0f, m[1] = -v.z, m[2] = v.y;
   m[3] = v.z, m[4] = 0.0f, m[5] = -v.x;
   m[6] = -v.y, m[7] = v.x, m[8] = 0.0f;
-}
-
-Matrix3 Matrix3::operator+(const Matrix3& other) const {
-  Matrix3 r;
-  ElementWise(m, other.m, r.m, [](double a, double b) { return a + b; });
-  return r;
-}
-
-Matrix3 Matrix3::operator-(const Matrix3& other) const {
-  Matrix3 r;
-  ElementWise(m, other.m, r.m, [](double a, double b) { return a - b; });
-  return r;
-}
-
-Matrix3 Matrix3::operator*(float s) const {
-  Matrix3 r;
-  Scaled(m, s, r.m);
-  return r;
 }
 
 void Matrix4::Orthonormalize() {
@@ -122,24 +87,6 @@ void Matrix4::Orthographic(float left, float right, float bottom, float top,
       Rounded(-(r + l) / (r - l)), Rounded(-(t + b) / (t - b)),
           Rounded(-(f + n) / (f - n)), 1}};
   // clang-format on
-}
-
-Matrix4 Matrix4::operator+(const Matrix4& other) const {
-  Matrix4 r;
-  ElementWise(m, other.m, r.m, [](double a, double b) { return a + b; });
-  return r;
-}
-
-Matrix4 Matrix4::operator-(const Matrix4& other) const {
-  Matrix4 r;
-  ElementWise(m, other.m, r.m, [](double a, double b) { return a - b; });
-  return r;
-}
-
-Matrix4 Matrix4::operator*(float s) const {
-  Matrix4 r;
-  Scaled(m, s, r.m);
-  return r;
 }
 
 bool Matrix3::operator==(const Matrix3& other) const {

@@ -61,11 +61,11 @@ struct GEOMETRY_API Matrix3 {
   }
 
   /// Element-wise sum.
-  Matrix3 operator+(const Matrix3& other) const;
+  GEOMETRY_ALWAYS_INLINE Matrix3 operator+(const Matrix3& other) const;
   /// Element-wise difference, the object minus other.
-  Matrix3 operator-(const Matrix3& other) const;
+  GEOMETRY_ALWAYS_INLINE Matrix3 operator-(const Matrix3& other) const;
   /// Each element times s.
-  Matrix3 operator*(float s) const;
+  GEOMETRY_ALWAYS_INLINE Matrix3 operator*(float s) const;
   /// Component i = (v.x * m[i] + v.y * m[3 + i]) + v.z * m[6 + i].
   GEOMETRY_ALWAYS_INLINE Vector3 operator*(const Vector3& v) const;
   /// Element 3i + j = (a[3i] b[j] + a[3i+1] b[3+j]) + a[3i+2] b[6+j], with a
@@ -175,11 +175,11 @@ struct GEOMETRY_API Matrix4 {
   }
 
   /// Element-wise sum.
-  Matrix4 operator+(const Matrix4& other) const;
+  GEOMETRY_ALWAYS_INLINE Matrix4 operator+(const Matrix4& other) const;
   /// Element-wise difference, the object minus other.
-  Matrix4 operator-(const Matrix4& other) const;
+  GEOMETRY_ALWAYS_INLINE Matrix4 operator-(const Matrix4& other) const;
   /// Each element times s.
-  Matrix4 operator*(float s) const;
+  GEOMETRY_ALWAYS_INLINE Matrix4 operator*(float s) const;
   /// Component i = ((v.x m[i] + v.y m[4+i]) + v.z m[8+i]) + v.w m[12+i].
   GEOMETRY_ALWAYS_INLINE Vector4 operator*(const Vector4& v) const;
   /// Element 4i + j = ((a[4i] b[j] + a[4i+1] b[4+j]) + a[4i+2] b[8+j]) +
@@ -222,6 +222,53 @@ GEOMETRY_ALWAYS_INLINE inline Doubles2 WidePair(const float* p) {
   return Lanes(p[0], p[1]);
 }
 #endif
+
+// Element-wise sums or differences (kDifference) of matrices a and b, and
+// each element of a times s, each rounded once: four elements at a time in
+// float lanes where four are left (RoundedSums and its kin), the rest one at
+// a time.
+template <bool kDifference, typename M>
+GEOMETRY_ALWAYS_INLINE inline M ElementSumsOf(const M& a, const M& b) {
+  constexpr int n = sizeof(a.m) / sizeof(float);
+  M r;
+  int k = 0;
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  GEOMETRY_UNROLLED
+  for (; k + 4 <= n; k += 4) {
+    Floats4 x, y;
+    __builtin_memcpy(&x, a.m + k, sizeof x);
+    __builtin_memcpy(&y, b.m + k, sizeof y);
+    const Floats4 s =
+        kDifference ? RoundedDifferences(x, y) : RoundedSums(x, y);
+    __builtin_memcpy(r.m + k, &s, sizeof s);
+  }
+#endif
+  GEOMETRY_UNROLLED
+  for (; k < n; ++k) {
+    r.m[k] = kDifference ? RoundedDifference(a.m[k], b.m[k])
+                         : RoundedSum(a.m[k], b.m[k]);
+  }
+  return r;
+}
+
+template <typename M>
+GEOMETRY_ALWAYS_INLINE inline M ElementsScaledOf(const M& a, float s) {
+  constexpr int n = sizeof(a.m) / sizeof(float);
+  M r;
+  int k = 0;
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  GEOMETRY_UNROLLED
+  for (; k + 4 <= n; k += 4) {
+    Floats4 x;
+    __builtin_memcpy(&x, a.m + k, sizeof x);
+    const Floats4 p = RoundedScaled(x, s);
+    __builtin_memcpy(r.m + k, &p, sizeof p);
+  }
+#endif
+  GEOMETRY_UNROLLED
+  for (; k < n; ++k) r.m[k] = Rounded(Wide(a.m[k]) * Wide(s));
+  return r;
+}
 
 // The products with a vector, one element at a time: v.x * group 0 +
 // v.y * group 1 + ..., added in that order, rounded once per element.
@@ -663,6 +710,30 @@ inline Matrix4 Matrix4::operator*(const Matrix4& other) const {
   detail::Product4<detail::Kept>(m, other.m, r.m);
 #endif
   return r;
+}
+
+inline Matrix3 Matrix3::operator+(const Matrix3& other) const {
+  return detail::ElementSumsOf<false>(*this, other);
+}
+
+inline Matrix3 Matrix3::operator-(const Matrix3& other) const {
+  return detail::ElementSumsOf<true>(*this, other);
+}
+
+inline Matrix3 Matrix3::operator*(float s) const {
+  return detail::ElementsScaledOf(*this, s);
+}
+
+inline Matrix4 Matrix4::operator+(const Matrix4& other) const {
+  return detail::ElementSumsOf<false>(*this, other);
+}
+
+inline Matrix4 Matrix4::operator-(const Matrix4& other) const {
+  return detail::ElementSumsOf<true>(*this, other);
+}
+
+inline Matrix4 Matrix4::operator*(float s) const {
+  return detail::ElementsScaledOf(*this, s);
 }
 
 inline Matrix4 Matrix4::Multiply(const Matrix4& other) const {

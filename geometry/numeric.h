@@ -134,6 +134,22 @@ GEOMETRY_ALWAYS_INLINE inline Floats4 RoundedPairs(Doubles2 a, Doubles2 b) {
 GEOMETRY_ALWAYS_INLINE inline Floats4 RoundedQuotients(Floats4 n, float d) {
   return Kept::Held(n / Floats4{d, d, d, d});
 }
+
+// The sums a[k] + b[k], differences a[k] - b[k] and products a[k] s of
+// floats, each the double result rounded to float once, in one operation of
+// four float lanes, and kept. A double holds the exact
+// product of two floats, and more than twice a float's digits, so each
+// double result rounded to float is the float operation's result. The
+// operands of a sum or difference are held as RoundedSum's are.
+GEOMETRY_ALWAYS_INLINE inline Floats4 RoundedSums(Floats4 a, Floats4 b) {
+  return Kept::Held(Kept::Held(a) + Kept::Held(b));
+}
+GEOMETRY_ALWAYS_INLINE inline Floats4 RoundedDifferences(Floats4 a, Floats4 b) {
+  return Kept::Held(Kept::Held(a) - Kept::Held(b));
+}
+GEOMETRY_ALWAYS_INLINE inline Floats4 RoundedScaled(Floats4 a, float s) {
+  return Kept::Held(a * Floats4{s, s, s, s});
+}
 #endif
 
 // The exact (correctly rounded) square root of a double.
@@ -166,6 +182,19 @@ GEOMETRY_ALWAYS_INLINE constexpr double Wide(float f) {
 /// nor fused into a multiply-add, whatever flags the code is compiled with.
 GEOMETRY_ALWAYS_INLINE inline float Rounded(double d) {
   return detail::Kept::Rounded(d);
+}
+
+/// a + b and a - b of two floats, rounded once: Rounded(Wide(a) + Wide(b))
+/// with each operand first held as the float it is. Compilers compute such a
+/// sum as the float sum, the same number (a double has more than twice a
+/// float's digits), and so could fuse into it a product that made an operand
+/// (GCC does under -ffp-contract=fast), which would skip that product's
+/// rounding.
+GEOMETRY_ALWAYS_INLINE inline float RoundedSum(float a, float b) {
+  return Rounded(Wide(detail::Kept::Held(a)) + Wide(detail::Kept::Held(b)));
+}
+GEOMETRY_ALWAYS_INLINE inline float RoundedDifference(float a, float b) {
+  return Rounded(Wide(detail::Kept::Held(a)) - Wide(detail::Kept::Held(b)));
 }
 
 /// A double product that is added to something next, kept from being fused

@@ -152,10 +152,11 @@ GEOMETRY_ALWAYS_INLINE inline Quaternion ProductOf(const Quaternion& a,
 template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline Quaternion SumOf(const Quaternion& a,
                                                const Quaternion& b) {
-  return {Store::Rounded(Wide(a.w) + Wide(b.w)),
-          Store::Rounded(Wide(a.x) + Wide(b.x)),
-          Store::Rounded(Wide(a.y) + Wide(b.y)),
-          Store::Rounded(Wide(a.z) + Wide(b.z))};
+  // Each operand held as RoundedSum's are.
+  return {Store::Rounded(Wide(Store::Held(a.w)) + Wide(Store::Held(b.w))),
+          Store::Rounded(Wide(Store::Held(a.x)) + Wide(Store::Held(b.x))),
+          Store::Rounded(Wide(Store::Held(a.y)) + Wide(Store::Held(b.y))),
+          Store::Rounded(Wide(Store::Held(a.z)) + Wide(Store::Held(b.z)))};
 }
 
 template <typename Store>
@@ -427,8 +428,8 @@ inline Quaternion Quaternion::operator+(const Quaternion& other) const {
 }
 
 inline Quaternion Quaternion::operator-(const Quaternion& other) const {
-  return {Rounded(Wide(w) - Wide(other.w)), Rounded(Wide(x) - Wide(other.x)),
-          Rounded(Wide(y) - Wide(other.y)), Rounded(Wide(z) - Wide(other.z))};
+  return {RoundedDifference(w, other.w), RoundedDifference(x, other.x),
+          RoundedDifference(y, other.y), RoundedDifference(z, other.z)};
 }
 
 inline Quaternion Quaternion::operator*(float s) const {

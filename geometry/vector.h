@@ -292,11 +292,11 @@ GEOMETRY_ALWAYS_INLINE inline void ScaleToApproximateUnit(float& x, float& y,
 // instruction set could be the copy the linker keeps for every caller.
 
 inline Vector2 Vector2::operator+(const Vector2& other) const {
-  return {Rounded(Wide(x) + Wide(other.x)), Rounded(Wide(y) + Wide(other.y))};
+  return {RoundedSum(x, other.x), RoundedSum(y, other.y)};
 }
 
 inline Vector2 Vector2::operator-(const Vector2& other) const {
-  return {Rounded(Wide(x) - Wide(other.x)), Rounded(Wide(y) - Wide(other.y))};
+  return {RoundedDifference(x, other.x), RoundedDifference(y, other.y)};
 }
 
 inline Vector2 Vector2::operator-() const { return {-x, -y}; }
@@ -320,13 +320,13 @@ inline float Vector2::Dot(const Vector2& other) const {
 }
 
 inline Vector3 Vector3::operator+(const Vector3& other) const {
-  return {Rounded(Wide(x) + Wide(other.x)), Rounded(Wide(y) + Wide(other.y)),
-          Rounded(Wide(z) + Wide(other.z))};
+  return {RoundedSum(x, other.x), RoundedSum(y, other.y),
+          RoundedSum(z, other.z)};
 }
 
 inline Vector3 Vector3::operator-(const Vector3& other) const {
-  return {Rounded(Wide(x) - Wide(other.x)), Rounded(Wide(y) - Wide(other.y)),
-          Rounded(Wide(z) - Wide(other.z))};
+  return {RoundedDifference(x, other.x), RoundedDifference(y, other.y),
+          RoundedDifference(z, other.z)};
 }
 
 inline Vector3 Vector3::operator-() const { return {-x, -y, -z}; }
@@ -342,16 +342,16 @@ inline Vector3 Vector3::operator/(float s) const {
 }
 
 inline Vector3& Vector3::operator+=(const Vector3& other) {
-  x = Rounded(Wide(x) + Wide(other.x));
-  y = Rounded(Wide(y) + Wide(other.y));
-  z = Rounded(Wide(z) + Wide(other.z));
+  x = RoundedSum(x, other.x);
+  y = RoundedSum(y, other.y);
+  z = RoundedSum(z, other.z);
   return *this;
 }
 
 inline Vector3& Vector3::operator-=(const Vector3& other) {
-  x = Rounded(Wide(x) - Wide(other.x));
-  y = Rounded(Wide(y) - Wide(other.y));
-  z = Rounded(Wide(z) - Wide(other.z));
+  x = RoundedDifference(x, other.x);
+  y = RoundedDifference(y, other.y);
+  z = RoundedDifference(z, other.z);
   return *this;
 }
 
@@ -363,13 +363,13 @@ inline Vector3& Vector3::operator*=(float s) {
 }
 
 inline Vector4 Vector4::operator+(const Vector4& other) const {
-  return {Rounded(Wide(x) + Wide(other.x)), Rounded(Wide(y) + Wide(other.y)),
-          Rounded(Wide(z) + Wide(other.z)), Rounded(Wide(w) + Wide(other.w))};
+  return {RoundedSum(x, other.x), RoundedSum(y, other.y),
+          RoundedSum(z, other.z), RoundedSum(w, other.w)};
 }
 
 inline Vector4 Vector4::operator-(const Vector4& other) const {
-  return {Rounded(Wide(x) - Wide(other.x)), Rounded(Wide(y) - Wide(other.y)),
-          Rounded(Wide(z) - Wide(other.z)), Rounded(Wide(w) - Wide(other.w))};
+  return {RoundedDifference(x, other.x), RoundedDifference(y, other.y),
+          RoundedDifference(z, other.z), RoundedDifference(w, other.w)};
 }
 
 inline Vector4 Vector4::operator-() const { return {-x, -y, -z, -w}; }

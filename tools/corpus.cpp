@@ -13,6 +13,7 @@
 // multiply-add would change a float result. The lines ending in /grouping run
 // the grouping witnesses of tools/grouping_witnesses.h, inputs on which any
 // other order of adding up a sum's terms would change a float result.
+#include <array>
 #include <bit>
 #include <cinttypes>
 #include <cmath>
@@ -847,6 +848,50 @@ void MatrixOperations() {
   RunEquality("Matrix4::operator==", &Random::AnyMatrix4);
 }
 
+// Sums and differences whose operands are float products the caller has just
+// computed. A compiler that fuses such a product into the sum (GCC does under
+// -ffp-contract=fast wherever it has multiply-adds) skips the product's
+// rounding, and the operation no longer sees the float it was given.
+float Product(Random& r) {
+  const float a = r.Mixed();
+  const float b = r.Mixed();
+  return a * b;
+}
+
+// A T whose floats, in the order they are stored, are such products.
+template <typename T>
+T OfProducts(Random& r) {
+  std::array<float, sizeof(T) / sizeof(float)> f;
+  for (float& x : f) x = Product(r);
+  return std::bit_cast<T>(f);
+}
+
+// a + b and a - b, then c += a and e -= b where T has them.
+template <typename T>
+void RunSumsOfProducts(const char* name) {
+  Run(name, [](Random& r, Digest& d) {
+    const T a = OfProducts<T>(r);
+    const T b = OfProducts<T>(r);
+    d.Add(a + b);
+    d.Add(a - b);
+    if constexpr (requires(T t) { t += t; }) {
+      T c = OfProducts<T>(r);
+      d.Add(c += a);
+      T e = OfProducts<T>(r);
+      d.Add(e -= b);
+    }
+  });
+}
+
+void SumsOfCallersProducts() {
+  RunSumsOfProducts<Vector2>("Vector2 sums of products");
+  RunSumsOfProducts<Vector3>("Vector3 sums of products");
+  RunSumsOfProducts<Vector4>("Vector4 sums of products");
+  RunSumsOfProducts<Quaternion>("Quaternion sums of products");
+  RunSumsOfProducts<Matrix3>("Matrix3 sums of products");
+  RunSumsOfProducts<Matrix4>("Matrix4 sums of products");
+}
+
 void RotateVectorOperations() {
   Run("RotateVector", [](Random& r, Digest& d) {
     const float angle = r.Coin() ? r.Moderate() * 3.0f : r.Any();
@@ -1296,6 +1341,7 @@ int main() {
   VectorOperations();
   QuaternionOperations();
   MatrixOperations();
+  SumsOfCallersProducts();
   RotateVectorOperations();
   ArrayOperations();
   GroupingWitnesses();
