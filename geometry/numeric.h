@@ -184,8 +184,8 @@ GEOMETRY_ALWAYS_INLINE inline float Rounded(double d) {
   return detail::Kept::Rounded(d);
 }
 
-/// a + b and a - b of two floats, rounded once: Rounded(Wide(a) + Wide(b))
-/// with each operand first held as the float it is. Compilers compute such a
+/// a + b of two floats, rounded once: Rounded(Wide(a) + Wide(b)) with each
+/// operand first held as the float it is. Compilers compute such a
 /// sum as the float sum, the same number (a double has more than twice a
 /// float's digits), and so could fuse into it a product that made an operand
 /// (GCC does under -ffp-contract=fast), which would skip that product's
@@ -193,6 +193,8 @@ GEOMETRY_ALWAYS_INLINE inline float Rounded(double d) {
 GEOMETRY_ALWAYS_INLINE inline float RoundedSum(float a, float b) {
   return Rounded(Wide(detail::Kept::Held(a)) + Wide(detail::Kept::Held(b)));
 }
+
+/// a - b of two floats, rounded once, its operands held as RoundedSum's are.
 GEOMETRY_ALWAYS_INLINE inline float RoundedDifference(float a, float b) {
   return Rounded(Wide(detail::Kept::Held(a)) - Wide(detail::Kept::Held(b)));
 }
