@@ -149,9 +149,22 @@ GEOMETRY_ALWAYS_INLINE inline Quaternion ProductOf(const Quaternion& a,
           Store::Rounded(Pairwise(aw * bz, bw * az, ax * by, -(ay * bx)))};
 }
 
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+// A quaternion's components in the lanes of a vector register.
+GEOMETRY_ALWAYS_INLINE inline Floats4 LanesOf(const Quaternion& q) {
+  return Floats4{q.w, q.x, q.y, q.z};
+}
+#endif
+
 template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline Quaternion SumOf(const Quaternion& a,
                                                const Quaternion& b) {
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  if constexpr (!Store::kItemsSideBySide) {
+    // One item: the four sums in one addition of float lanes.
+    return FromLanes<Quaternion>(RoundedSums(LanesOf(a), LanesOf(b)));
+  }
+#endif
   // Each operand held as RoundedSum's are.
   return {Store::Rounded(Wide(Store::Held(a.w)) + Wide(Store::Held(b.w))),
           Store::Rounded(Wide(Store::Held(a.x)) + Wide(Store::Held(b.x))),
@@ -162,6 +175,12 @@ GEOMETRY_ALWAYS_INLINE inline Quaternion SumOf(const Quaternion& a,
 template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline Quaternion ScaledOf(const Quaternion& q,
                                                   float s) {
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  if constexpr (!Store::kItemsSideBySide) {
+    // One item: the four products in one multiplication of float lanes.
+    return FromLanes<Quaternion>(RoundedScaled(LanesOf(q), s));
+  }
+#endif
   return {
       Store::Rounded(Wide(q.w) * Wide(s)), Store::Rounded(Wide(q.x) * Wide(s)),
       Store::Rounded(Wide(q.y) * Wide(s)), Store::Rounded(Wide(q.z) * Wide(s))};
@@ -428,8 +447,14 @@ inline Quaternion Quaternion::operator+(const Quaternion& other) const {
 }
 
 inline Quaternion Quaternion::operator-(const Quaternion& other) const {
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  // The four differences in one subtraction of float lanes.
+  return detail::FromLanes<Quaternion>(detail::RoundedDifferences(
+      detail::LanesOf(*this), detail::LanesOf(other)));
+#else
   return {RoundedDifference(w, other.w), RoundedDifference(x, other.x),
           RoundedDifference(y, other.y), RoundedDifference(z, other.z)};
+#endif
 }
 
 inline Quaternion Quaternion::operator*(float s) const {

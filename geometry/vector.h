@@ -282,6 +282,21 @@ GEOMETRY_ALWAYS_INLINE inline void ScaleToApproximateUnit(float& x, float& y,
   ScaleBy<Store>(InvSqrtOf<Store>(SquaredLength<Store>(x, y, z)), x, y, z);
 }
 
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+// A Vector4's components in the lanes of a vector register, and a value of
+// four floats (a Vector4, a Quaternion) built from them: member by member,
+// so that the compiler keeps a value carried from step to step in a
+// register (copied whole, it kept one in memory, and each step waited for
+// its store).
+GEOMETRY_ALWAYS_INLINE inline Floats4 LanesOf(const Vector4& v) {
+  return Floats4{v.x, v.y, v.z, v.w};
+}
+template <typename T>
+GEOMETRY_ALWAYS_INLINE inline T FromLanes(Floats4 f) {
+  return T{f[0], f[1], f[2], f[3]};
+}
+#endif
+
 }  // namespace detail
 /// @endcond
 
@@ -363,25 +378,49 @@ inline Vector3& Vector3::operator*=(float s) {
 }
 
 inline Vector4 Vector4::operator+(const Vector4& other) const {
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  // Four components at a time in float lanes.
+  return detail::FromLanes<Vector4>(
+      detail::RoundedSums(detail::LanesOf(*this), detail::LanesOf(other)));
+#else
   return {RoundedSum(x, other.x), RoundedSum(y, other.y),
           RoundedSum(z, other.z), RoundedSum(w, other.w)};
+#endif
 }
 
 inline Vector4 Vector4::operator-(const Vector4& other) const {
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  // Four components at a time in float lanes.
+  return detail::FromLanes<Vector4>(detail::RoundedDifferences(
+      detail::LanesOf(*this), detail::LanesOf(other)));
+#else
   return {RoundedDifference(x, other.x), RoundedDifference(y, other.y),
           RoundedDifference(z, other.z), RoundedDifference(w, other.w)};
+#endif
 }
 
 inline Vector4 Vector4::operator-() const { return {-x, -y, -z, -w}; }
 
 inline Vector4 Vector4::operator*(float s) const {
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  // Four components at a time in float lanes.
+  return detail::FromLanes<Vector4>(
+      detail::RoundedScaled(detail::LanesOf(*this), s));
+#else
   return {Rounded(Wide(x) * Wide(s)), Rounded(Wide(y) * Wide(s)),
           Rounded(Wide(z) * Wide(s)), Rounded(Wide(w) * Wide(s))};
+#endif
 }
 
 inline Vector4 Vector4::operator/(float s) const {
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  // Four components at a time in float lanes.
+  return detail::FromLanes<Vector4>(
+      detail::RoundedQuotients(detail::LanesOf(*this), s));
+#else
   return {Rounded(Wide(x) / Wide(s)), Rounded(Wide(y) / Wide(s)),
           Rounded(Wide(z) / Wide(s)), Rounded(Wide(w) / Wide(s))};
+#endif
 }
 
 inline Vector4& Vector4::operator+=(const Vector4& other) {
