@@ -137,10 +137,10 @@ GEOMETRY_ALWAYS_INLINE inline Floats4 RoundedQuotients(Floats4 n, float d) {
 
 // The sums a[k] + b[k], differences a[k] - b[k] and products a[k] s of
 // floats, each the double result rounded to float once, in one operation of
-// four float lanes, and kept. A double holds the exact
-// product of two floats, and more than twice a float's digits, so each
-// double result rounded to float is the float operation's result. The
-// operands of a sum or difference are held as RoundedSum's are.
+// four float lanes, and kept. A double holds the exact product of two floats,
+// and more than twice a float's digits, so each double result rounded to
+// float is the float operation's result. The operands of a sum or difference
+// are held as RoundedSum's are.
 GEOMETRY_ALWAYS_INLINE inline Floats4 RoundedSums(Floats4 a, Floats4 b) {
   return Kept::Held(Kept::Held(a) + Kept::Held(b));
 }
@@ -185,11 +185,10 @@ GEOMETRY_ALWAYS_INLINE inline float Rounded(double d) {
 }
 
 /// a + b of two floats, rounded once: Rounded(Wide(a) + Wide(b)) with each
-/// operand first held as the float it is. Compilers compute such a
-/// sum as the float sum, the same number (a double has more than twice a
-/// float's digits), and so could fuse into it a product that made an operand
-/// (GCC does under -ffp-contract=fast), which would skip that product's
-/// rounding.
+/// operand first held as the float it is. Compilers compute such a sum as the
+/// float sum, the same number (a double has more than twice a float's
+/// digits), and so could fuse into it a product that made an operand (GCC
+/// does under -ffp-contract=fast), which would skip that product's rounding.
 GEOMETRY_ALWAYS_INLINE inline float RoundedSum(float a, float b) {
   return Rounded(Wide(detail::Kept::Held(a)) + Wide(detail::Kept::Held(b)));
 }
