@@ -466,20 +466,6 @@ GEOMETRY_ALWAYS_INLINE inline Minors MinorsFromLanes(const Doubles2 (&d)[6]) {
   return n;
 }
 
-// Floats 2h and 2h + 1 of f widened, in one conversion whatever the flags.
-// (GCC widens a vector of two floats one float at a time without AVX, and
-// with AVX sends the halves of a conversion of four through the stack.)
-template <int h>
-GEOMETRY_ALWAYS_INLINE inline Doubles2 WidenedHalf(Floats4 f) {
-  const Floats4 pair = __builtin_shufflevector(f, f, 2 * h, 2 * h + 1, 2, 3);
-#if defined(__clang__)
-  return __builtin_convertvector(__builtin_shufflevector(pair, pair, 0, 1),
-                                 Doubles2);
-#else
-  return __builtin_ia32_cvtps2pd(pair);
-#endif
-}
-
 // The minors of MinorsOf, from the groups widened two floats at a time after
 // interleaving them: fewer steps than MinorsOf's element by element, which
 // the inverse (all of whose elements need every minor) gains from, and the

@@ -114,6 +114,20 @@ GEOMETRY_ALWAYS_INLINE inline Floats4 RoundedPair(Doubles2 d) {
   return Kept::Held(__builtin_ia32_cvtpd2ps(d));
 }
 
+// Floats 2h and 2h + 1 of f widened, in one conversion whatever the flags.
+// (GCC widens a vector of two floats one float at a time without AVX, and
+// with AVX sends the halves of a conversion of four through the stack.)
+template <int h>
+GEOMETRY_ALWAYS_INLINE inline Doubles2 WidenedHalf(Floats4 f) {
+  const Floats4 pair = __builtin_shufflevector(f, f, 2 * h, 2 * h + 1, 2, 3);
+#if defined(__clang__)
+  return __builtin_convertvector(__builtin_shufflevector(pair, pair, 0, 1),
+                                 Doubles2);
+#else
+  return __builtin_ia32_cvtps2pd(pair);
+#endif
+}
+
 // The lanes of a, then of b, each rounded once, and kept: each pair
 // converted and kept on its own, then the two put side by side, so that a
 // pair's conversion starts as soon as its sums are done. (As one conversion

@@ -214,10 +214,6 @@ GEOMETRY_ALWAYS_INLINE inline float HalfAngle(float angle) {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && \
     defined(__SSE2_MATH__) && !defined(GEOMETRY_REGROUPED_FOR_TESTING)
 #define GEOMETRY_TURN_IN_PAIRS 1
-// The first two lanes of f widened.
-GEOMETRY_ALWAYS_INLINE inline Doubles2 WidenedAgain(Floats4 f) {
-  return __builtin_convertvector(__builtin_shufflevector(f, f, 0, 1), Doubles2);
-}
 // d with the sign of lane `lane` flipped: that lane negated, exactly.
 template <int lane>
 GEOMETRY_ALWAYS_INLINE inline Doubles2 Negated(Doubles2 d) {
@@ -287,8 +283,8 @@ GEOMETRY_ALWAYS_INLINE inline RoundedHalves FirstTurnProduct(const WidePairs& q,
 GEOMETRY_ALWAYS_INLINE inline Vector3 SecondTurnProduct(const RoundedHalves& r,
                                                         const WidePairs& q) {
   const Doubles2 wx = q.wx, yz = q.yz, ww = q.ww, xy = q.xy, zx = q.zx;
-  const Doubles2 rxy = WidenedAgain(r.xy);
-  const Doubles2 rzw = WidenedAgain(r.zw);
+  const Doubles2 rxy = WidenedHalf<0>(r.xy);
+  const Doubles2 rzw = WidenedHalf<0>(r.zw);
   const Doubles2 t_xy =
       Pairwise(__builtin_shufflevector(rzw, rzw, 1, 1) * -xy, ww * rxy,
                __builtin_shufflevector(rxy, rzw, 1, 2) * -zx,
