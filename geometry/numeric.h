@@ -175,9 +175,36 @@ GEOMETRY_ALWAYS_INLINE inline double StandardSqrt(double x) {
 inline double StandardSqrt(double x) { return std::sqrt(x); }
 #endif
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && \
+    defined(__SSE2_MATH__)
+// The register that holds x, seen as four float lanes with x in the first
+// (the others unspecified): for an operation on the first lane alone,
+// without the shuffle that building a vector of four from x would take.
+GEOMETRY_ALWAYS_INLINE inline Floats4 InFirstLane(float x) {
+#if defined(__clang__)
+  return Floats4{x, x, x, x};  // clang keeps the first lane alone
+#else
+  Floats4 lanes;
+  __asm__("" : "=x"(lanes) : "0"(x));
+  return lanes;
+#endif
+}
+#endif
+
+// The square root of x widened, rounded to float once. A double has more
+// than twice a float's digits, so the double square root rounded to float is
+// the float square root, NaNs included (compared on every float): where the
+// CPU has one, that one instruction, without the widening, the longer double
+// square root and the narrowing on the path, and without the C library call
+// that sets errno for a negative x.
 template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline float SquareRoot(float x) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && \
+    defined(__SSE2_MATH__)
+  return Store::Held(__builtin_ia32_sqrtss(InFirstLane(x))[0]);
+#else
   return Store::Rounded(StandardSqrt(static_cast<double>(x)));
+#endif
 }
 
 }  // namespace geometry::detail

@@ -154,6 +154,13 @@ GEOMETRY_ALWAYS_INLINE inline Quaternion ProductOf(const Quaternion& a,
 GEOMETRY_ALWAYS_INLINE inline Floats4 LanesOf(const Quaternion& q) {
   return Floats4{q.w, q.x, q.y, q.z};
 }
+// The conjugate's lanes: x, y and z negated by flipping their signs, which is
+// exact (and flips a NaN's sign as negation does).
+GEOMETRY_ALWAYS_INLINE inline Floats4 ConjugateLanes(Floats4 q) {
+  using Bits = unsigned __attribute__((vector_size(16)));
+  constexpr Bits kSigns = {0, 1u << 31, 1u << 31, 1u << 31};
+  return reinterpret_cast<Floats4>(reinterpret_cast<Bits>(q) ^ kSigns);
+}
 #endif
 
 template <typename Store>
@@ -407,7 +414,15 @@ inline Vector3 Quaternion::Turn(const Vector3& v) const {
 }
 
 inline float Quaternion::Dot(const Quaternion& other) const {
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  // The four products two at a time. (Slerp keeps the dot product of one
+  // component at a time: on its path from step to step the lanes' shuffles
+  // took longer.)
+  return Rounded(detail::SumOfLaneProducts(detail::LanesOf(*this),
+                                           detail::LanesOf(other)));
+#else
   return detail::DotOf<detail::Kept>(*this, other);
+#endif
 }
 
 inline Quaternion Quaternion::Conjugated() const { return {w, -x, -y, -z}; }
@@ -415,7 +430,15 @@ inline Quaternion Quaternion::Conjugated() const { return {w, -x, -y, -z}; }
 inline Quaternion Quaternion::Inverse() const {
   // The conjugate's components, each divided by the float dot product and
   // rounded once (negating first is exact).
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  // All in the lanes of one register: the dot product from them, the signs
+  // flipped in them and the four quotients in one division.
+  const detail::Floats4 q = detail::LanesOf(*this);
+  return detail::FromLanes<Quaternion>(detail::RoundedQuotients(
+      detail::ConjugateLanes(q), Rounded(detail::SumOfLaneProducts(q, q))));
+#else
   return detail::QuotientOf<detail::Kept>(Conjugated(), Dot(*this));
+#endif
 }
 
 inline Quaternion Quaternion::operator-() const { return {-w, -x, -y, -z}; }
@@ -428,8 +451,13 @@ inline Quaternion& Quaternion::Conjugate() {
 }
 
 inline float Quaternion::Magnitude() const {
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  const detail::Floats4 q = detail::LanesOf(*this);
+  const float sum = Rounded(detail::SumOfLaneProducts(q, q));
+#else
   const float sum = Rounded(LeftToRight(Wide(w) * Wide(w), Wide(x) * Wide(x),
                                         Wide(y) * Wide(y), Wide(z) * Wide(z)));
+#endif
   return SingleSqrt(sum);
 }
 

@@ -12,24 +12,6 @@ bool Vector3::operator==(const Vector3& other) const {
   return x == other.x && y == other.y && z == other.z;
 }
 
-float Vector3::ExactLength() const {
-  return SingleSqrt(detail::SquaredLength<detail::Kept>(x, y, z));
-}
-
-Vector3 Vector3::ExactUnit() const {
-  const float length = ExactLength();
-#if defined(__GNUC__) && defined(__SSE2_MATH__)
-  // The three quotients in one division of float lanes (the fourth lane
-  // divides z again).
-  const detail::Floats4 q =
-      detail::RoundedQuotients(detail::Floats4{x, y, z, z}, length);
-  return {q[0], q[1], q[2]};
-#else
-  return {Rounded(Wide(x) / Wide(length)), Rounded(Wide(y) / Wide(length)),
-          Rounded(Wide(z) / Wide(length))};
-#endif
-}
-
 float Vector3::QuotientSum(const Vector3& other) const {
   return Rounded(LeftToRight(Wide(x) / Wide(other.x), Wide(y) / Wide(other.y),
                              Wide(z) / Wide(other.z)));

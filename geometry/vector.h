@@ -98,10 +98,10 @@ struct GEOMETRY_API Vector3 {
   /// The exact length: the correctly rounded square root of the float
   /// (x*x + y*y) + z*z, as Quaternion::Magnitude. A squared length beyond
   /// the float range gives inf.
-  float ExactLength() const;
+  GEOMETRY_ALWAYS_INLINE float ExactLength() const;
   /// Each component divided by ExactLength() (computed once), as
   /// Quaternion::Normalize: the zero vector gives NaN components.
-  Vector3 ExactUnit() const;
+  GEOMETRY_ALWAYS_INLINE Vector3 ExactUnit() const;
 
   /// Approximate length, 1 / FastInvSqrt(x*x + y*y + z*z): up to 0.1755 %
   /// too long and never 0 (the zero vector gives 5.04598042e-20). A squared
@@ -227,16 +227,9 @@ GEOMETRY_ALWAYS_INLINE inline float EstimateOf(float x) {
     // the path of every length and normalisation.
     using Lanes = std::int32_t __attribute__((vector_size(16)));
     using UnsignedLanes = std::uint32_t __attribute__((vector_size(16)));
-    using FloatLanes = float __attribute__((vector_size(16)));
-#if defined(__clang__)
-    const FloatLanes wide = {x, x, x, x};  // clang keeps the first lane alone
-#else
-    FloatLanes wide;
-    __asm__("" : "=x"(wide) : "0"(x));  // x's register, seen as four lanes
-#endif
-    const Lanes i = reinterpret_cast<Lanes>(wide) >> 1;
+    const Lanes i = reinterpret_cast<Lanes>(InFirstLane(x)) >> 1;
     const UnsignedLanes bits = 0x5F3759DFu - reinterpret_cast<UnsignedLanes>(i);
-    return reinterpret_cast<FloatLanes>(bits)[0];
+    return reinterpret_cast<Floats4>(bits)[0];
   }
 #endif
   const std::int32_t i = BitCast<std::int32_t>(x) >> 1;
@@ -294,6 +287,17 @@ GEOMETRY_ALWAYS_INLINE inline Floats4 LanesOf(const Vector4& v) {
 template <typename T>
 GEOMETRY_ALWAYS_INLINE inline T FromLanes(Floats4 f) {
   return T{f[0], f[1], f[2], f[3]};
+}
+
+// ((a0 b0 + a1 b1) + a2 b2) + a3 b3 of the lanes of a and b, in double: each
+// pair of lanes widened in one conversion and multiplied in one, where one
+// float at a time takes four conversions, each of which (with AVX) merges
+// into what its register held before (GCC has let a loop carry that from
+// item to item, through a whole normalisation).
+GEOMETRY_ALWAYS_INLINE inline double SumOfLaneProducts(Floats4 a, Floats4 b) {
+  const Doubles2 low = WidenedHalf<0>(a) * WidenedHalf<0>(b);
+  const Doubles2 high = WidenedHalf<1>(a) * WidenedHalf<1>(b);
+  return LeftToRight(low[0], low[1], high[0], high[1]);
 }
 #endif
 
@@ -439,8 +443,13 @@ inline Vector4& Vector4::operator*=(float s) {
 }
 
 inline float Vector4::Dot(const Vector4& other) const {
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  return Rounded(detail::SumOfLaneProducts(detail::LanesOf(*this),
+                                           detail::LanesOf(other)));
+#else
   return Rounded(LeftToRight(Wide(x) * Wide(other.x), Wide(y) * Wide(other.y),
                              Wide(z) * Wide(other.z), Wide(w) * Wide(other.w)));
+#endif
 }
 
 inline float Vector3::Dot(const Vector3& other) const {
@@ -449,6 +458,24 @@ inline float Vector3::Dot(const Vector3& other) const {
 
 inline Vector3 Cross(const Vector3& a, const Vector3& b) {
   return detail::CrossOf<detail::Kept>(a, b);
+}
+
+inline float Vector3::ExactLength() const {
+  return SingleSqrt(detail::SquaredLength<detail::Kept>(x, y, z));
+}
+
+inline Vector3 Vector3::ExactUnit() const {
+  const float length = ExactLength();
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  // The three quotients in one division of float lanes (the fourth lane
+  // divides z again).
+  const detail::Floats4 q =
+      detail::RoundedQuotients(detail::Floats4{x, y, z, z}, length);
+  return {q[0], q[1], q[2]};
+#else
+  return {Rounded(Wide(x) / Wide(length)), Rounded(Wide(y) / Wide(length)),
+          Rounded(Wide(z) / Wide(length))};
+#endif
 }
 
 inline float FastInvSqrt(float x) { return detail::InvSqrtOf<detail::Kept>(x); }

@@ -1008,6 +1008,8 @@ void GroupingWitnesses() {
                  Quaternion q = r.NextQuaternion();
                  d.Add(q.Normalize());
                });
+  RunWitnesses("Quaternion::Inverse/grouping", w::kMagnitude,
+               [](Row& r, Digest& d) { d.Add(r.NextQuaternion().Inverse()); });
   RunWitnesses("Quaternion::operator*/grouping", w::kQuaternionProduct,
                [](Row& r, Digest& d) {
                  const Quaternion a = r.NextQuaternion();

@@ -1,10 +1,10 @@
-// Compares the library's sine, cosine and arc cosine with this machine's C
-// library on every float: SingleSin(x), SingleCos(x) and SingleAcos(x)
-// against (float)std::sin((double)x) and so on, for all 2^32 bit patterns,
-// and the loops' sines and cosines of whole blocks (geometry/loops.h), in
-// every set of loops this CPU runs, on every argument their fast evaluation
-// covers. Prints what it compared and how many differed (with the first few),
-// and exits non-zero if any did.
+// Compares the library's sine, cosine, arc cosine and square root with this
+// machine's C library on every float: SingleSin(x), SingleCos(x),
+// SingleAcos(x) and SingleSqrt(x) against (float)std::sin((double)x) and so
+// on, for all 2^32 bit patterns, and the loops' sines and cosines of whole
+// blocks (geometry/loops.h), in every set of loops this CPU runs, on every
+// argument their fast evaluation covers. Prints what it compared and how many
+// differed (with the first few), and exits non-zero if any did.
 //
 // Usage: geometry-exhaustive-trigonometry [stride]
 // With a stride, only every stride-th bit pattern (a quick check).
@@ -88,6 +88,9 @@ void ScanSingle(std::uint64_t begin, std::uint64_t end, std::uint64_t stride,
               static_cast<float>(std::cos(w)));
     tally.Add(Same(a, static_cast<float>(std::acos(w))), "acos", bits, a,
               static_cast<float>(std::acos(w)));
+    const float r = geometry::SingleSqrt(x);
+    tally.Add(Same(r, static_cast<float>(std::sqrt(w))), "sqrt", bits, r,
+              static_cast<float>(std::sqrt(w)));
     const auto both = geometry::detail::SingleSineAndCosine(x);
     tally.Add(Same(both.sine, s), "sin of sin and cos", bits, both.sine, s);
     tally.Add(Same(both.cosine, c), "cos of sin and cos", bits, both.cosine, c);
@@ -142,7 +145,8 @@ int main(int argc, char** argv) {
     std::printf("one bit pattern in %" PRIu64 "\n", stride);
   }
   const Tally single = OverAllPatterns(stride, ScanSingle);
-  Print("SingleSin, SingleCos, SingleAcos against the C library", single);
+  Print("SingleSin, SingleCos, SingleAcos, SingleSqrt against the C library",
+        single);
   std::uint64_t differed = single.differed;
   using namespace geometry::detail;
   const LoopSets sets = LoopSetsThisCpuRuns();
