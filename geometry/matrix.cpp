@@ -96,20 +96,6 @@ bool Matrix3::operator==(const Matrix3& other) const {
   return true;
 }
 
-Matrix4 Matrix4::LookAt(const Vector3& eye, const Vector3& target,
-                        const Vector3& up) {
-  const Vector3 f = (target - eye).ExactUnit();
-  const Vector3 s = Cross(f, up).ExactUnit();
-  const Vector3 u = Cross(s, f);
-  // clang-format off
-  return {{
-      s.x, u.x, -f.x, 0,
-      s.y, u.y, -f.y, 0,
-      s.z, u.z, -f.z, 0,
-      -s.Dot(eye), -u.Dot(eye), f.Dot(eye), 1}};
-  // clang-format on
-}
-
 Matrix4 Matrix4::PerspectiveProjection(float fovy, float aspect,
                                        float near_plane, float far_plane,
                                        bool fixedDepthTerms) {

@@ -118,8 +118,9 @@ struct GEOMETRY_API Matrix4 {
   /// u = Cross(s, f); group k holds (s[k], u[k], -f[k], 0), and m[12],
   /// m[13], m[14], m[15] = -s.Dot(eye), -u.Dot(eye), f.Dot(eye), 1. eye ==
   /// target, or up parallel to the view direction, gives NaNs.
-  static Matrix4 LookAt(const Vector3& eye, const Vector3& target,
-                        const Vector3& up);
+  GEOMETRY_ALWAYS_INLINE static Matrix4 LookAt(const Vector3& eye,
+                                               const Vector3& target,
+                                               const Vector3& up);
   /// The perspective projection that Perspective fills in, returned.
   static Matrix4 PerspectiveProjection(float fovy, float aspect,
                                        float near_plane, float far_plane,
@@ -805,6 +806,20 @@ inline float Matrix3::Determinant() const {
 }
 
 inline float Matrix4::Determinant() const { return detail::Determinant4Of(m); }
+
+inline Matrix4 Matrix4::LookAt(const Vector3& eye, const Vector3& target,
+                               const Vector3& up) {
+  const Vector3 f = (target - eye).ExactUnit();
+  const Vector3 s = Cross(f, up).ExactUnit();
+  const Vector3 u = Cross(s, f);
+  // clang-format off
+  return {{
+      s.x, u.x, -f.x, 0,
+      s.y, u.y, -f.y, 0,
+      s.z, u.z, -f.z, 0,
+      -s.Dot(eye), -u.Dot(eye), f.Dot(eye), 1}};
+  // clang-format on
+}
 
 inline Matrix4 Matrix4::Inverse() const {
   // Element (r, c) of the inverse is sign ((p - q) + u) / d, with d the
