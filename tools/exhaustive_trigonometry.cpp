@@ -88,9 +88,11 @@ void ScanSingle(std::uint64_t begin, std::uint64_t end, std::uint64_t stride,
               static_cast<float>(std::cos(w)));
     tally.Add(Same(a, static_cast<float>(std::acos(w))), "acos", bits, a,
               static_cast<float>(std::acos(w)));
+    // The square root bit for bit, NaNs too: its sign and payload are the
+    // CPU's, not a C library's.
     const float r = geometry::SingleSqrt(x);
-    tally.Add(Same(r, static_cast<float>(std::sqrt(w))), "sqrt", bits, r,
-              static_cast<float>(std::sqrt(w)));
+    const float root = static_cast<float>(std::sqrt(w));
+    tally.Add(Bits(r) == Bits(root), "sqrt", bits, r, root);
     const auto both = geometry::detail::SingleSineAndCosine(x);
     tally.Add(Same(both.sine, s), "sin of sin and cos", bits, both.sine, s);
     tally.Add(Same(both.cosine, c), "cos of sin and cos", bits, both.cosine, c);
