@@ -164,16 +164,19 @@ struct GEOMETRY_API Vector4 {
 };
 
 /// The exact distance between the points a and b: (a - b).ExactLength().
-GEOMETRY_API float Distance(const Vector3& a, const Vector3& b);
+GEOMETRY_ALWAYS_INLINE float Distance(const Vector3& a, const Vector3& b);
 
 /// The blend a * (1 - t) + b * t, 1 - t rounded to float, then the vector
 /// operations: a at t = 0 and b at t = 1 exactly (for finite a and b), and
 /// no clamping of t.
-GEOMETRY_API Vector2 Lerp(const Vector2& a, const Vector2& b, float t);
+GEOMETRY_ALWAYS_INLINE Vector2 Lerp(const Vector2& a, const Vector2& b,
+                                    float t);
 /// The same for three components.
-GEOMETRY_API Vector3 Lerp(const Vector3& a, const Vector3& b, float t);
+GEOMETRY_ALWAYS_INLINE Vector3 Lerp(const Vector3& a, const Vector3& b,
+                                    float t);
 /// The same for four components.
-GEOMETRY_API Vector4 Lerp(const Vector4& a, const Vector4& b, float t);
+GEOMETRY_ALWAYS_INLINE Vector4 Lerp(const Vector4& a, const Vector4& b,
+                                    float t);
 
 /// The right-handed cross product a x b, each component rounded once:
 /// Cross((1, 0, 0), (0, 1, 0)) = (0, 0, 1), and Cross(a, a) is zero.
@@ -476,6 +479,22 @@ inline Vector3 Vector3::ExactUnit() const {
   return {Rounded(Wide(x) / Wide(length)), Rounded(Wide(y) / Wide(length)),
           Rounded(Wide(z) / Wide(length))};
 #endif
+}
+
+inline float Distance(const Vector3& a, const Vector3& b) {
+  return (a - b).ExactLength();
+}
+
+inline Vector2 Lerp(const Vector2& a, const Vector2& b, float t) {
+  return a * Rounded(1.0 - Wide(t)) + b * t;
+}
+
+inline Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
+  return a * Rounded(1.0 - Wide(t)) + b * t;
+}
+
+inline Vector4 Lerp(const Vector4& a, const Vector4& b, float t) {
+  return a * Rounded(1.0 - Wide(t)) + b * t;
 }
 
 inline float FastInvSqrt(float x) { return detail::InvSqrtOf<detail::Kept>(x); }
