@@ -431,11 +431,10 @@ inline Quaternion Quaternion::Inverse() const {
   // The conjugate's components, each divided by the float dot product and
   // rounded once (negating first is exact).
 #if defined(__GNUC__) && defined(__SSE2_MATH__)
-  // All in the lanes of one register: the dot product from them, the signs
-  // flipped in them and the four quotients in one division.
-  const detail::Floats4 q = detail::LanesOf(*this);
+  // The signs flipped in the lanes of one register, and the four quotients
+  // in one division.
   return detail::FromLanes<Quaternion>(detail::RoundedQuotients(
-      detail::ConjugateLanes(q), Rounded(detail::SumOfLaneProducts(q, q))));
+      detail::ConjugateLanes(detail::LanesOf(*this)), Dot(*this)));
 #else
   return detail::QuotientOf<detail::Kept>(Conjugated(), Dot(*this));
 #endif
@@ -451,14 +450,8 @@ inline Quaternion& Quaternion::Conjugate() {
 }
 
 inline float Quaternion::Magnitude() const {
-#if defined(__GNUC__) && defined(__SSE2_MATH__)
-  const detail::Floats4 q = detail::LanesOf(*this);
-  const float sum = Rounded(detail::SumOfLaneProducts(q, q));
-#else
-  const float sum = Rounded(LeftToRight(Wide(w) * Wide(w), Wide(x) * Wide(x),
-                                        Wide(y) * Wide(y), Wide(z) * Wide(z)));
-#endif
-  return SingleSqrt(sum);
+  // ((w*w + x*x) + y*y) + z*z is the dot product with itself.
+  return SingleSqrt(Dot(*this));
 }
 
 inline Quaternion& Quaternion::Normalize() {
