@@ -89,13 +89,6 @@ void Matrix4::Orthographic(float left, float right, float bottom, float top,
   // clang-format on
 }
 
-bool Matrix3::operator==(const Matrix3& other) const {
-  for (int i = 0; i < 9; ++i) {
-    if (!(m[i] == other.m[i])) return false;
-  }
-  return true;
-}
-
 Matrix4 Matrix4::PerspectiveProjection(float fovy, float aspect,
                                        float near_plane, float far_plane,
                                        bool fixedDepthTerms) {
@@ -110,13 +103,6 @@ Matrix4 Matrix4::OrthographicProjection(float left, float right, float bottom,
   Matrix4 r;
   r.Orthographic(left, right, bottom, top, near_plane, far_plane);
   return r;
-}
-
-bool Matrix4::operator==(const Matrix4& other) const {
-  for (int i = 0; i < 16; ++i) {
-    if (!(m[i] == other.m[i])) return false;
-  }
-  return true;
 }
 
 }  // namespace geometry

@@ -73,7 +73,12 @@ struct GEOMETRY_API Matrix3 {
   GEOMETRY_ALWAYS_INLINE Matrix3 operator*(const Matrix3& other) const;
 
   /// Exact comparison of the stored floats, as Vector3's.
-  bool operator==(const Matrix3& other) const;
+  GEOMETRY_ALWAYS_INLINE constexpr bool operator==(const Matrix3& other) const {
+    for (int i = 0; i < 9; ++i) {
+      if (!(m[i] == other.m[i])) return false;
+    }
+    return true;
+  }
 };
 
 /// A 4x4 matrix of sixteen floats; group k (m[4k..4k+3]) is the image of the
@@ -197,7 +202,12 @@ struct GEOMETRY_API Matrix4 {
   GEOMETRY_ALWAYS_INLINE Vector3 TransformDirection(const Vector3& d) const;
 
   /// Exact comparison of the stored floats, as Vector3's.
-  bool operator==(const Matrix4& other) const;
+  GEOMETRY_ALWAYS_INLINE constexpr bool operator==(const Matrix4& other) const {
+    for (int i = 0; i < 16; ++i) {
+      if (!(m[i] == other.m[i])) return false;
+    }
+    return true;
+  }
 };
 
 /// @cond detail

@@ -28,10 +28,6 @@ Quaternion Quaternion::FromAxisAngle(float angle, const Vector3& axis) {
 #endif
 }
 
-bool Quaternion::operator==(const Quaternion& other) const {
-  return w == other.w && x == other.x && y == other.y && z == other.z;
-}
-
 Vector3 Quaternion::Rotate(float angle, float ax, float ay, float az,
                            Vector3 v) {
   const float h = detail::HalfAngle<Kept>(angle);

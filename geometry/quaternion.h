@@ -82,7 +82,10 @@ struct GEOMETRY_API Quaternion {
   /// (-w, -x, -y, -z): the same rotation.
   GEOMETRY_ALWAYS_INLINE Quaternion operator-() const;
   /// Exact comparison of the stored floats, as Vector3's.
-  bool operator==(const Quaternion& other) const;
+  GEOMETRY_ALWAYS_INLINE constexpr bool operator==(
+      const Quaternion& other) const {
+    return w == other.w && x == other.x && y == other.y && z == other.z;
+  }
 
   /// Hamilton product, the object on the left.
   GEOMETRY_ALWAYS_INLINE Quaternion operator*(const Quaternion& other) const;

@@ -43,7 +43,9 @@ struct GEOMETRY_API Vector2 {
   GEOMETRY_ALWAYS_INLINE Vector2& operator*=(float s);
 
   /// Exact comparison of the stored floats, as Vector3's.
-  bool operator==(const Vector2& other) const;
+  GEOMETRY_ALWAYS_INLINE constexpr bool operator==(const Vector2& other) const {
+    return x == other.x && y == other.y;
+  }
 
   /// x * other.x + y * other.y, rounded once.
   GEOMETRY_ALWAYS_INLINE float Dot(const Vector2& other) const;
@@ -87,7 +89,9 @@ struct GEOMETRY_API Vector3 {
 
   /// Exact comparison of the stored floats: a NaN is unequal to everything,
   /// itself included, and +0 equals -0.
-  bool operator==(const Vector3& other) const;
+  GEOMETRY_ALWAYS_INLINE constexpr bool operator==(const Vector3& other) const {
+    return x == other.x && y == other.y && z == other.z;
+  }
 
   /// (x * other.x + y * other.y) + z * other.z, rounded once.
   GEOMETRY_ALWAYS_INLINE float Dot(const Vector3& other) const;
@@ -152,7 +156,9 @@ struct GEOMETRY_API Vector4 {
   GEOMETRY_ALWAYS_INLINE Vector4& operator*=(float s);
 
   /// Exact comparison of the stored floats, as Vector3's.
-  bool operator==(const Vector4& other) const;
+  GEOMETRY_ALWAYS_INLINE constexpr bool operator==(const Vector4& other) const {
+    return x == other.x && y == other.y && z == other.z && w == other.w;
+  }
 
   /// ((x * other.x + y * other.y) + z * other.z) + w * other.w, rounded once.
   GEOMETRY_ALWAYS_INLINE float Dot(const Vector4& other) const;

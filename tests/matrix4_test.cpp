@@ -370,6 +370,10 @@ TEST(Equality, MatricesCompareEveryElement) {
   EXPECT_TRUE(c == Matrix3::Identity());
   c.m[8] = kInf;
   EXPECT_TRUE(c != Matrix3::Identity());
+  static_assert(Matrix4::Translation(Vector3(-0.0f, 0, 0)) ==
+                Matrix4::Identity());
+  static_assert(Matrix3::Scaling(Vector3(1, 1, kNaN)) !=
+                Matrix3::Scaling(Vector3(1, 1, kNaN)));
 }
 
 }  // namespace matrix_tools_test

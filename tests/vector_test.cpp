@@ -352,4 +352,13 @@ TEST(Equality, IsIeeeComparisonOfEveryComponent) {
   EXPECT_TRUE(Vector3(0, 0, 1) != Vector3(0, 0, 2));
 }
 
+// The comparisons are constant expressions too, with the same IEEE meaning,
+// so tables of constants can be checked where they are built.
+TEST(Equality, HoldsInConstantExpressions) {
+  static_assert(Vector3(0, 0, 0) == Vector3(-0.0f, -0.0f, -0.0f));
+  static_assert(Vector2(kNaN, 1) != Vector2(kNaN, 1));
+  static_assert(Vector4(1, 2, 3, kNaN) != Vector4(1, 2, 3, kNaN));
+  static_assert(Vector4(1, 2, 3, -0.0f) == Vector4(1, 2, 3, 0));
+}
+
 }  // namespace vector_tools_test
