@@ -68,9 +68,4 @@ Quaternion ShortestSlerp(const Quaternion& from, const Quaternion& to,
   return Slerp(from, from.Dot(to) < 0.0f ? -to : to, t);
 }
 
-Quaternion Nlerp(const Quaternion& from, const Quaternion& to, float t) {
-  Quaternion blend = from * Rounded(1.0 - Wide(t)) + to * t;
-  return blend.Normalize();
-}
-
 }  // namespace geometry

@@ -130,8 +130,8 @@ GEOMETRY_API Quaternion ShortestSlerp(const Quaternion& from,
                                       const Quaternion& to, float t);
 /// from * (1 - t) + to * t (1 - t rounded to float, the library's * and +),
 /// then normalised as Quaternion::Normalize does: a zero blend gives NaNs.
-GEOMETRY_API Quaternion Nlerp(const Quaternion& from, const Quaternion& to,
-                              float t);
+GEOMETRY_ALWAYS_INLINE Quaternion Nlerp(const Quaternion& from,
+                                        const Quaternion& to, float t);
 
 /// @cond detail
 namespace detail {
@@ -460,6 +460,11 @@ inline float Quaternion::Magnitude() const {
 inline Quaternion& Quaternion::Normalize() {
   *this = detail::QuotientOf<detail::Kept>(*this, Magnitude());
   return *this;
+}
+
+inline Quaternion Nlerp(const Quaternion& from, const Quaternion& to, float t) {
+  Quaternion blend = from * Rounded(1.0 - Wide(t)) + to * t;
+  return blend.Normalize();
 }
 
 inline Quaternion Quaternion::operator+(const Quaternion& other) const {
