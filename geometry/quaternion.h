@@ -392,6 +392,58 @@ GEOMETRY_ALWAYS_INLINE inline Matrix3 MatrixOf(const Quaternion& q) {
   // clang-format on
 }
 
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+// q's components widened two at a time (held as converted: the compiler
+// would otherwise convert floats again for the pairs), w and x negated, and
+// the pairs of them that the rotation matrices' lanes multiply.
+struct ComponentLanes {
+  Doubles2 wx, yz, nwx, xx, yy, zz, xy;
+};
+
+GEOMETRY_ALWAYS_INLINE inline ComponentLanes ComponentLanesOf(
+    const Quaternion& q) {
+  const Doubles2 wx = Kept::Held(Lanes(q.w, q.x));
+  const Doubles2 yz = Kept::Held(Lanes(q.y, q.z));
+  return {wx,
+          yz,
+          -wx,
+          __builtin_shufflevector(wx, wx, 1, 1),
+          __builtin_shufflevector(yz, yz, 0, 0),
+          __builtin_shufflevector(yz, yz, 1, 1),
+          __builtin_shufflevector(wx, yz, 1, 2)};
+}
+
+// ToMatrix's elements t0 to t8 of q, each rounded to float, in the pairs
+// that the transpose's groups take, each pair in lanes 0 and 1 and zeros in
+// lanes 2 and 3 (a pair's conversion leaves them): (t0, t3), (t1, t4),
+// (t2, t5), (t6, t7), and t8 in both lanes. Each lane does its element's
+// operations as ToMatrix's lanes do (see there), so the bits are those of
+// MatrixOf whatever multiply-adds the caller's flags make.
+struct RotationPairs {
+  Floats4 t03, t14, t25, t67, t88;
+};
+
+GEOMETRY_ALWAYS_INLINE inline RotationPairs RotationPairsOf(
+    const Quaternion& q) {
+  const auto [wx, yz, nwx, xx, yy, zz, xy] = ComponentLanesOf(q);
+  const Doubles2 yx = __builtin_shufflevector(yz, wx, 0, 3);
+  // t0 and t3: y y + z z, x y + w z.
+  const Doubles2 s03 = yx * yy + __builtin_shufflevector(yz, wx, 1, 2) * zz;
+  // t1 and t4: x y - w z, x x + z z.
+  const Doubles2 s14 = xx * yx + __builtin_shufflevector(nwx, yz, 0, 3) * zz;
+  // t2 and t5: x z + w y, y z - w x; t6 and t7: x z - w y, y z + w x, the
+  // same products with the second negated (exact).
+  const Doubles2 xz_yz = xy * zz;
+  const Doubles2 wy_nwx = __builtin_shufflevector(wx, nwx, 0, 2) * yx;
+  // t8: x x + y y, in both lanes.
+  const Doubles2 s88 = xx * xx + yy * yy;
+  return {RoundedPair(Doubles2{1.0, -0.0} + s03 * Doubles2{-2.0, 2.0}),
+          RoundedPair(Doubles2{-0.0, 1.0} + s14 * Doubles2{2.0, -2.0}),
+          RoundedPair((xz_yz + wy_nwx) * 2.0),
+          RoundedPair((xz_yz - wy_nwx) * 2.0), RoundedPair(1.0 - s88 * 2.0)};
+}
+#endif
+
 }  // namespace detail
 /// @endcond
 
@@ -513,16 +565,8 @@ inline Matrix3 Quaternion::ToMatrix() const {
   // adds the caller's flags make: every product added is exact.
   using detail::Doubles2;
   using detail::Kept;
-  // The four components widened two at a time, held as converted (the
-  // compiler would otherwise convert floats again for the pairs below).
-  const Doubles2 wx = Kept::Held(detail::Lanes(w, x));
-  const Doubles2 yz = Kept::Held(detail::Lanes(y, z));
-  const Doubles2 nwx = -wx;
+  const auto [wx, yz, nwx, xx, yy, zz, xy] = detail::ComponentLanesOf(*this);
   const Doubles2 ww = __builtin_shufflevector(wx, wx, 0, 0);
-  const Doubles2 xx = __builtin_shufflevector(wx, wx, 1, 1);
-  const Doubles2 yy = __builtin_shufflevector(yz, yz, 0, 0);
-  const Doubles2 zz = __builtin_shufflevector(yz, yz, 1, 1);
-  const Doubles2 xy = __builtin_shufflevector(wx, yz, 1, 2);
   // Elements 0 and 1: y y + z z, x y - w z.
   const Doubles2 s01 = __builtin_shufflevector(yz, wx, 0, 3) * yy +
                        __builtin_shufflevector(yz, nwx, 1, 2) * zz;
@@ -556,12 +600,47 @@ inline Matrix3 Quaternion::ToMatrix() const {
 // The rotation matrices' constructors live here, where the quaternion is
 // complete, so that they inline as ToMatrix does: a call returns its matrix
 // through memory, which the caller then loads again.
+
 inline Matrix3 Matrix3::Rotation(const Quaternion& q) {
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  // ToMatrix transposed, (t0, t3, t6, t1), (t4, t7, t2, t5), t8, put
+  // together from the pairs in two shuffles and stored four floats at a time.
+  using detail::Floats4;
+  const detail::RotationPairs p = detail::RotationPairsOf(q);
+  const Floats4 t6_t1_t7_t4 = __builtin_shufflevector(p.t67, p.t14, 0, 4, 1, 5);
+  const Floats4 low = __builtin_shufflevector(p.t03, t6_t1_t7_t4, 0, 1, 4, 5);
+  const Floats4 high = __builtin_shufflevector(t6_t1_t7_t4, p.t25, 3, 2, 4, 5);
+  Matrix3 r;
+  __builtin_memcpy(r.m, &low, sizeof low);
+  __builtin_memcpy(r.m + 4, &high, sizeof high);
+  r.m[8] = p.t88[0];
+  return r;
+#else
   return q.ToMatrix().Transpose();
+#endif
 }
 
 inline Matrix4 Matrix4::Rotation(const Quaternion& q) {
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+  // The groups (t0, t3, t6, 0), (t1, t4, t7, 0), (t2, t5, t8, 0) of the
+  // pairs, one shuffle each, and (0, 0, 0, 1), each stored on its own (as
+  // one copy, GCC at AVX-512 stored them on the stack and loaded them again
+  // as one register, which waited for the three stores).
+  using detail::Floats4;
+  const detail::RotationPairs p = detail::RotationPairsOf(q);
+  const Floats4 groups[4] = {__builtin_shufflevector(p.t03, p.t67, 0, 1, 4, 6),
+                             __builtin_shufflevector(p.t14, p.t67, 0, 1, 5, 6),
+                             __builtin_shufflevector(p.t25, p.t88, 0, 1, 4, 6),
+                             Floats4{0.0f, 0.0f, 0.0f, 1.0f}};
+  Matrix4 r;
+  GEOMETRY_UNROLLED
+  for (int k = 0; k < 4; ++k) {
+    __builtin_memcpy(r.m + 4 * k, &groups[k], sizeof groups[k]);
+  }
+  return r;
+#else
   return FromMatrix3(Matrix3::Rotation(q));
+#endif
 }
 
 }  // namespace geometry
