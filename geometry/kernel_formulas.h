@@ -238,15 +238,23 @@ GEOMETRY_ALWAYS_INLINE inline void RotationLanes(const V (&q)[4], V (&e)[9]) {
   const V w2 = Op::Add(w, w), x2 = Op::Add(x, x), y2 = Op::Add(y, y),
           z2 = Op::Add(z, z);
   const V wx = Op::Mul(w2, x), wy = Op::Mul(w2, y), wz = Op::Mul(w2, z);
-  e[0] = Op::Sub(one, Op::MulAdd(y2, y, Op::Mul(z2, z)));
+  // 1 - ((2 a) a + (2 b) b); the negative control adds 1 - (2 a) a first.
+  const auto diagonal = [&](V a2, V a, V b2, V b) GEOMETRY_INLINE_LAMBDA {
+#if defined(GEOMETRY_REGROUPED_FOR_TESTING)
+    return Op::Sub(Op::Sub(one, Op::Mul(a2, a)), Op::Mul(b2, b));
+#else
+    return Op::Sub(one, Op::MulAdd(a2, a, Op::Mul(b2, b)));
+#endif
+  };
+  e[0] = diagonal(y2, y, z2, z);
   e[1] = Op::MulSub(x2, y, wz);
   e[2] = Op::MulAdd(x2, z, wy);
   e[3] = Op::MulAdd(x2, y, wz);
-  e[4] = Op::Sub(one, Op::MulAdd(x2, x, Op::Mul(z2, z)));
+  e[4] = diagonal(x2, x, z2, z);
   e[5] = Op::MulSub(y2, z, wx);
   e[6] = Op::MulSub(x2, z, wy);
   e[7] = Op::MulAdd(y2, z, wx);
-  e[8] = Op::Sub(one, Op::MulAdd(x2, x, Op::Mul(y2, y)));
+  e[8] = diagonal(x2, x, y2, y);
 }
 
 // out[i] = q[i].ToMatrix(), `lanes` items at a time, one lane each: apart(p,

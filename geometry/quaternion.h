@@ -375,24 +375,47 @@ GEOMETRY_ALWAYS_INLINE inline Quaternion Interpolated(const Quaternion& from,
   return QuotientOf<Store>(SumOf<Store>(a, b), sigma);
 }
 
+// A diagonal element of the rotation matrix, 1 - (a a + b b) 2: the terms 1,
+// -2 a a and -2 b b, the last two added first. (GEOMETRY_REGROUPED_FOR_TESTING,
+// a negative control only, adds 1 and -2 a a first.)
+template <typename Store>
+GEOMETRY_ALWAYS_INLINE inline float DiagonalOf(double a, double b) {
+#if defined(GEOMETRY_REGROUPED_FOR_TESTING)
+  return Store::Rounded((1.0 - (a * a) * 2.0) - (b * b) * 2.0);
+#else
+  return Store::Rounded(1.0 - (a * a + b * b) * 2.0);
+#endif
+}
+
 template <typename Store>
 GEOMETRY_ALWAYS_INLINE inline Matrix3 MatrixOf(const Quaternion& q) {
   const double qw = Wide(q.w), qx = Wide(q.x), qy = Wide(q.y), qz = Wide(q.z);
   // clang-format off
   return Matrix3{{
-      Store::Rounded(1.0 - (qy * qy + qz * qz) * 2.0),
+      DiagonalOf<Store>(qy, qz),
       Store::Rounded((qx * qy - qw * qz) * 2.0),
       Store::Rounded((qx * qz + qw * qy) * 2.0),
       Store::Rounded((qx * qy + qw * qz) * 2.0),
-      Store::Rounded(1.0 - (qx * qx + qz * qz) * 2.0),
+      DiagonalOf<Store>(qx, qz),
       Store::Rounded((qy * qz - qw * qx) * 2.0),
       Store::Rounded((qx * qz - qw * qy) * 2.0),
       Store::Rounded((qy * qz + qw * qx) * 2.0),
-      Store::Rounded(1.0 - (qx * qx + qy * qy) * 2.0)}};
+      DiagonalOf<Store>(qx, qy)}};
   // clang-format on
 }
 
-#if defined(__GNUC__) && defined(__SSE2_MATH__)
+// Whether ToMatrix and the rotation matrices take their elements two at a
+// time in lanes. (The build that adds every sum in other orders, a control
+// only, takes the form of one element at a time, whose diagonal sums go
+// through DiagonalOf.)
+#if defined(__GNUC__) && defined(__SSE2_MATH__) && \
+    !defined(GEOMETRY_REGROUPED_FOR_TESTING)
+#define GEOMETRY_ROTATION_IN_PAIRS 1
+#else
+#define GEOMETRY_ROTATION_IN_PAIRS 0
+#endif
+
+#if GEOMETRY_ROTATION_IN_PAIRS
 // q's components widened two at a time (held as converted: the compiler
 // would otherwise convert floats again for the pairs), w and x negated, and
 // the pairs of them that the rotation matrices' lanes multiply.
@@ -553,7 +576,7 @@ inline Quaternion& Quaternion::operator-=(const Quaternion& other) {
 }
 
 inline Matrix3 Quaternion::ToMatrix() const {
-#if defined(__GNUC__) && defined(__SSE2_MATH__)
+#if GEOMETRY_ROTATION_IN_PAIRS
   // Two elements at a time in the lanes of a vector register, paired so that
   // each pair is two consecutive floats of the result (element 8 alone), as
   // in the 3x3 product. Each lane does its element's operations in their
@@ -602,7 +625,7 @@ inline Matrix3 Quaternion::ToMatrix() const {
 // through memory, which the caller then loads again.
 
 inline Matrix3 Matrix3::Rotation(const Quaternion& q) {
-#if defined(__GNUC__) && defined(__SSE2_MATH__)
+#if GEOMETRY_ROTATION_IN_PAIRS
   // ToMatrix transposed, (t0, t3, t6, t1), (t4, t7, t2, t5), t8, put
   // together from the pairs in two shuffles and stored four floats at a time.
   using detail::Floats4;
@@ -621,7 +644,7 @@ inline Matrix3 Matrix3::Rotation(const Quaternion& q) {
 }
 
 inline Matrix4 Matrix4::Rotation(const Quaternion& q) {
-#if defined(__GNUC__) && defined(__SSE2_MATH__)
+#if GEOMETRY_ROTATION_IN_PAIRS
   // The groups (t0, t3, t6, 0), (t1, t4, t7, 0), (t2, t5, t8, 0) of the
   // pairs, one shuffle each, and (0, 0, 0, 1), each stored on its own (as
   // one copy, GCC at AVX-512 stored them on the stack and loaded them again

@@ -1162,6 +1162,14 @@ void GroupingWitnesses() {
                  RotateVector(angle, &v, &axis);
                  d.Add(v);
                });
+  RunWitnesses("Quaternion::ToMatrix/grouping", w::kRotationMatrix,
+               [](Row& r, Digest& d) { d.Add(r.NextQuaternion().ToMatrix()); });
+  RunWitnesses("Matrix3/Matrix4::Rotation/grouping", w::kRotationMatrix,
+               [](Row& r, Digest& d) {
+                 const Quaternion q = r.NextQuaternion();
+                 d.Add(Matrix3::Rotation(q));
+                 d.Add(Matrix4::Rotation(q));
+               });
 }
 
 // The same witnesses through the operations over arrays.
@@ -1334,6 +1342,14 @@ void ArrayGroupingWitnesses() {
     for (std::size_t i = 0; i < from.size(); ++i)
       geometry::Slerp(from[i], to[i], t[i], expected[i]);
     PrintArrays("Arrays::Slerp/grouping", processed, out, expected);
+  }
+  {
+    const auto q = Spread<Quaternion>(
+        w::kRotationMatrix, [](Row& r) { return r.NextQuaternion(); });
+    std::vector<Matrix3> out(q.size()), single;
+    const std::size_t processed = geometry::ToMatrix(q, out);
+    for (const Quaternion& x : q) single.push_back(x.ToMatrix());
+    PrintArrays("Arrays::ToMatrix/grouping", processed, out, single);
   }
 }
 

@@ -1341,6 +1341,69 @@ Table OrthonormalizeWitnesses() {
       });
 }
 
+// Two floats a and b such that the library's 1 + (-2a^2 + -2b^2), a diagonal
+// element 1 - (a^2 + b^2) 2 of a rotation matrix, is a witness. In units u =
+// 2^-53 of the doubles below 1: M = 1 - (2j + 1) 2^-25 is a float rounding
+// midpoint whose upper neighbour is even (j even), so that M goes up. b is
+// the float whose 1 - 2b^2 lies just above M, by g (below 2^-38 for the j
+// drawn: 2b^2 is small, its granularity fine); 2a^2 = g + u/2 + a sliver, so
+// that the exact sum lies the sliver more than half a unit below M. Added to
+// each other first, the squares take 1 there, and the sum rounds to the
+// double below M and then to the float below M. In either other order 1 -
+// 2a^2 or 1 - 2b^2 is rounded first, where the witness holds up by more than
+// the sliver, and the sum lands on M, which goes to the float above.
+std::pair<float, float> DiagonalSquares(Random& random) {
+  for (;;) {
+    const double j = 2.0 * (1 + random.Below(200));
+    const double m = 1.0 - (2.0 * j + 1.0) * 0x1p-25;
+    float b = Narrow(std::sqrt((1.0 - m) / 2.0));
+    double g = -1.0;
+    for (int step = 0; step < 4 && !(g > 0.0); ++step) {
+      // 1 - 2b^2 exactly, as s + e (1 is the larger term).
+      const double t = -2.0 * W(b) * W(b);
+      const double s = 1.0 + t;
+      const double e = (1.0 - s) + t;
+      g = (s - m) + e;
+      if (!(g > 0.0)) b = std::nextafter(b, 0.0f);
+    }
+    if (!(g > 0.0 && g < 0x1p-38)) continue;
+    const double sliver =
+        std::ldexp(1.0 + random.Unit(), -60 + random.Below(3));
+    const float a = Narrow(std::sqrt((g + 0x1p-54 + sliver) / 2.0));
+    return {random.Coin() ? -a : a, random.Coin() ? -b : b};
+  }
+}
+
+// Rows 3i + k witness diagonal element 4k of ToMatrix, 1 - (y y + z z) 2,
+// 1 - (x x + z z) 2 and 1 - (x x + y y) 2: the two components of its sum
+// from DiagonalSquares (in either place), the others free.
+Table RotationMatrixWitnesses() {
+  return Search(
+      "kRotationMatrix",
+      "w, x, y, z: ToMatrix, Matrix3::Rotation and Matrix4::Rotation; "
+      "rows 3i + k witness diagonal element 4k",
+      6, 25, [](Random& r, int row) {
+        const int k = row % 3;
+        const auto [a, b] = DiagonalSquares(r);
+        const bool swapped = r.Coin();
+        const float first = swapped ? b : a, second = swapped ? a : b;
+        float c[4];
+        for (float& e : c) e = r.Significand(r.Below(4) - 3);
+        // The components of element 4k's sum: y and z, x and z, x and y.
+        const int p = k == 0 ? 2 : 1, q = k == 2 ? 2 : 3;
+        c[p] = first;
+        c[q] = second;
+        const Quaternion quaternion(c[0], c[1], c[2], c[3]);
+        const Results results = Of(quaternion.ToMatrix());
+        Candidate candidate{{c[0], c[1], c[2], c[3]}, results, {}};
+        candidate.claims.push_back(Element(
+            "Quaternion::ToMatrix diagonal", kFirstPlusRest,
+            {1.0, -2.0 * W(first) * W(first), -2.0 * W(second) * W(second)},
+            results, static_cast<std::size_t>(4 * k)));
+        return candidate;
+      });
+}
+
 // The rows of a table, at most 80 columns wide.
 void Print(std::ostringstream& out, const Table& t) {
   const std::size_t width = t.rows[0].size();
@@ -1428,6 +1491,7 @@ int main(int argc, char** argv) {
       ExactLengthWitnesses(),
       Matrix4TimesPointWitnesses(),
       Matrix4DeterminantWitnesses(),
+      RotationMatrixWitnesses(),
   };
   int incomplete = 0;
   for (const auto& [sum, t] : tallies) {

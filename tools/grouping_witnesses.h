@@ -477,6 +477,16 @@ inline constexpr std::uint32_t kMatrix4Determinant[][16] = {
       0xc0000000, 0xbf800000, 0xc0000000, 0xbf800000},
 };
 
+// w, x, y, z: ToMatrix, Matrix3::Rotation and Matrix4::Rotation; rows 3i + k witness diagonal element 4k.
+inline constexpr std::uint32_t kRotationMatrix[][4] = {
+    {0x3f872bca, 0x3ed68dfd, 0xbabb4673, 0xb4c7295d},
+    {0xbe16c691, 0xb535cb90, 0xbedd2874, 0x3b0e6f9a},
+    {0xbf493a7d, 0x3b1727d2, 0xb48914a0, 0x3f8c51f8},
+    {0xbe029a7c, 0xbf97d8e0, 0xbb44c623, 0x35836aa5},
+    {0xbe0bebf6, 0xbaa0cc4a, 0x3ecacdc5, 0xb4b0bbfe},
+    {0xbf7d622b, 0xbae09219, 0x34ef33c7, 0x3f0775a9},
+};
+
 }  // namespace grouping_witnesses
 // clang-format on
 
