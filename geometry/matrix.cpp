@@ -1,3 +1,5 @@
+// The matrices' operations that are out of line: the orthonormalisations,
+// the cross-product matrix and the projections.
 #include "geometry/matrix.h"
 
 #include "geometry/numeric.h"

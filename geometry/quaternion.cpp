@@ -1,3 +1,6 @@
+// The quaternion's operations that are out of line, those that take a sine
+// and a cosine or an arc cosine: FromAxisAngle, Rotate, Slerp and
+// ShortestSlerp.
 #include "geometry/quaternion.h"
 
 #include "geometry/numeric.h"
