@@ -283,6 +283,30 @@ TEST(MatrixBuilders, RotationTurnsAsTheQuaternionDoes) {
   }
 }
 
+// ToMatrix and the rotations each take the elements in lanes of their own;
+// on every quaternion of special values they must give the formula's
+// elements one at a time (MatrixOf) and its transpose, bit for bit, signed
+// zeros included.
+TEST(MatrixBuilders, RotationsMatchTheFormulaOnSpecialValues) {
+  const float values[] = {0.0f,   -0.0f,  1.0f, -0.5f, 3.0f,
+                          1e-40f, -2e19f, kInf, kNaN};
+  for (float w : values) {
+    for (float x : values) {
+      for (float y : values) {
+        for (float z : values) {
+          const Quaternion q(w, x, y, z);
+          const Matrix3 formula =
+              geometry::detail::MatrixOf<geometry::detail::Kept>(q);
+          EXPECT_SAME(q.ToMatrix(), formula);
+          EXPECT_SAME(Matrix3::Rotation(q), formula.Transpose());
+          EXPECT_SAME(Matrix4::Rotation(q),
+                      Matrix4::FromMatrix3(formula.Transpose()));
+        }
+      }
+    }
+  }
+}
+
 TEST(MatrixInverse, ExactValuesOfIntegerMatrices) {
   // Every cofactor and minor of these is an exact integer, so each element
   // is the exact rational inverse rounded once (from exact arithmetic).
