@@ -420,7 +420,7 @@ GEOMETRY_ALWAYS_INLINE inline Matrix3 MatrixOf(const Quaternion& q) {
 // would otherwise convert floats again for the pairs), w and x negated, and
 // the pairs of them that the rotation matrices' lanes multiply.
 struct ComponentLanes {
-  Doubles2 wx, yz, nwx, xx, yy, zz, xy;
+  Doubles2 wx, yz, nwx, xx, yy, zz, xy, yx;
 };
 
 GEOMETRY_ALWAYS_INLINE inline ComponentLanes ComponentLanesOf(
@@ -433,7 +433,22 @@ GEOMETRY_ALWAYS_INLINE inline ComponentLanes ComponentLanesOf(
           __builtin_shufflevector(wx, wx, 1, 1),
           __builtin_shufflevector(yz, yz, 0, 0),
           __builtin_shufflevector(yz, yz, 1, 1),
-          __builtin_shufflevector(wx, yz, 1, 2)};
+          __builtin_shufflevector(wx, yz, 1, 2),
+          __builtin_shufflevector(yz, wx, 0, 3)};
+}
+
+// A pair of elements from their sums s[0] and s[1]: the diagonal element
+// 1 - 2 s in lane `diagonal` (1 + (-2) s, the same double), and beside it
+// 2 s added to -0, which leaves every double as it is. Each product of 2 and
+// s is exact, so a multiply-add the caller's flags make of it gives the
+// same result.
+template <int diagonal>
+GEOMETRY_ALWAYS_INLINE inline Doubles2 DiagonalPairOf(Doubles2 s) {
+  constexpr Doubles2 kOne =
+      diagonal == 0 ? Doubles2{1.0, -0.0} : Doubles2{-0.0, 1.0};
+  constexpr Doubles2 kTwice =
+      diagonal == 0 ? Doubles2{-2.0, 2.0} : Doubles2{2.0, -2.0};
+  return kOne + s * kTwice;
 }
 
 // ToMatrix's elements t0 to t8 of q, each rounded to float, in the pairs
@@ -448,8 +463,7 @@ struct RotationPairs {
 
 GEOMETRY_ALWAYS_INLINE inline RotationPairs RotationPairsOf(
     const Quaternion& q) {
-  const auto [wx, yz, nwx, xx, yy, zz, xy] = ComponentLanesOf(q);
-  const Doubles2 yx = __builtin_shufflevector(yz, wx, 0, 3);
+  const auto [wx, yz, nwx, xx, yy, zz, xy, yx] = ComponentLanesOf(q);
   // t0 and t3: y y + z z, x y + w z.
   const Doubles2 s03 = yx * yy + __builtin_shufflevector(yz, wx, 1, 2) * zz;
   // t1 and t4: x y - w z, x x + z z.
@@ -460,8 +474,8 @@ GEOMETRY_ALWAYS_INLINE inline RotationPairs RotationPairsOf(
   const Doubles2 wy_nwx = __builtin_shufflevector(wx, nwx, 0, 2) * yx;
   // t8: x x + y y, in both lanes.
   const Doubles2 s88 = xx * xx + yy * yy;
-  return {RoundedPair(Doubles2{1.0, -0.0} + s03 * Doubles2{-2.0, 2.0}),
-          RoundedPair(Doubles2{-0.0, 1.0} + s14 * Doubles2{2.0, -2.0}),
+  return {RoundedPair(DiagonalPairOf<0>(s03)),
+          RoundedPair(DiagonalPairOf<1>(s14)),
           RoundedPair((xz_yz + wy_nwx) * 2.0),
           RoundedPair((xz_yz - wy_nwx) * 2.0), RoundedPair(1.0 - s88 * 2.0)};
 }
@@ -538,8 +552,7 @@ inline Quaternion& Quaternion::Normalize() {
 }
 
 inline Quaternion Nlerp(const Quaternion& from, const Quaternion& to, float t) {
-  Quaternion blend = from * Rounded(1.0 - Wide(t)) + to * t;
-  return blend.Normalize();
+  return detail::Blend(from, to, t).Normalize();
 }
 
 inline Quaternion Quaternion::operator+(const Quaternion& other) const {
@@ -582,17 +595,16 @@ inline Matrix3 Quaternion::ToMatrix() const {
   // in the 3x3 product. Each lane does its element's operations in their
   // order: a sum of two products of two floats, exact in double (a
   // difference being the sum with the negated product, a negation exact),
-  // then times 2, which is exact. On the diagonal 1 - 2 s is 1 + (-2) s;
-  // off it, a lane beside a diagonal one adds 2 s to -0, which leaves every
-  // double as it is. So the bits are those of MatrixOf, whatever multiply-
-  // adds the caller's flags make: every product added is exact.
+  // then times 2, which is exact, and on the diagonal taken from 1
+  // (DiagonalPairOf). So the bits are those of MatrixOf, whatever multiply-adds
+  // the caller's flags make: every product added is exact.
   using detail::Doubles2;
   using detail::Kept;
-  const auto [wx, yz, nwx, xx, yy, zz, xy] = detail::ComponentLanesOf(*this);
+  const auto [wx, yz, nwx, xx, yy, zz, xy, yx] =
+      detail::ComponentLanesOf(*this);
   const Doubles2 ww = __builtin_shufflevector(wx, wx, 0, 0);
   // Elements 0 and 1: y y + z z, x y - w z.
-  const Doubles2 s01 = __builtin_shufflevector(yz, wx, 0, 3) * yy +
-                       __builtin_shufflevector(yz, nwx, 1, 2) * zz;
+  const Doubles2 s01 = yx * yy + __builtin_shufflevector(yz, nwx, 1, 2) * zz;
   // 2 and 3: x z + w y, x y + w z.
   const Doubles2 s23 = xx * __builtin_shufflevector(yz, yz, 1, 0) + ww * yz;
   // 4 and 5: x x + z z, y z - w x.
@@ -600,16 +612,14 @@ inline Matrix3 Quaternion::ToMatrix() const {
                        __builtin_shufflevector(yz, nwx, 1, 2) *
                            __builtin_shufflevector(yz, wx, 1, 3);
   // 6 and 7: x z - w y, y z + w x.
-  const Doubles2 s67 = xy * zz + __builtin_shufflevector(nwx, wx, 0, 2) *
-                                     __builtin_shufflevector(yz, wx, 0, 3);
+  const Doubles2 s67 = xy * zz + __builtin_shufflevector(nwx, wx, 0, 2) * yx;
   // 8: x x + y y.
   const Doubles2 squares = xy * xy;
   const double s8 = squares[0] + squares[1];
-  const Doubles2 diagonal_first = {1.0, -0.0}, doubled_first = {-2.0, 2.0};
   const detail::Floats4 low =
-      detail::RoundedPairs(diagonal_first + s01 * doubled_first, s23 * 2.0);
+      detail::RoundedPairs(detail::DiagonalPairOf<0>(s01), s23 * 2.0);
   const detail::Floats4 high =
-      detail::RoundedPairs(diagonal_first + s45 * doubled_first, s67 * 2.0);
+      detail::RoundedPairs(detail::DiagonalPairOf<0>(s45), s67 * 2.0);
   Matrix3 r;
   GEOMETRY_UNROLLED
   for (int k = 0; k < 4; ++k) r.m[k] = low[k], r.m[4 + k] = high[k];

@@ -284,6 +284,13 @@ GEOMETRY_ALWAYS_INLINE inline void ScaleToApproximateUnit(float& x, float& y,
   ScaleBy<Store>(InvSqrtOf<Store>(SquaredLength<Store>(x, y, z)), x, y, z);
 }
 
+// The blend a * (1 - t) + b * t of two values of one type (the vectors', and
+// Nlerp's quaternions), 1 - t rounded to float, then the type's own * and +.
+template <typename T>
+GEOMETRY_ALWAYS_INLINE inline T Blend(const T& a, const T& b, float t) {
+  return a * Rounded(1.0 - Wide(t)) + b * t;
+}
+
 #if defined(__GNUC__) && defined(__SSE2_MATH__)
 // A Vector4's components in the lanes of a vector register, and a value of
 // four floats (a Vector4, a Quaternion) built from them: member by member,
@@ -492,15 +499,15 @@ inline float Distance(const Vector3& a, const Vector3& b) {
 }
 
 inline Vector2 Lerp(const Vector2& a, const Vector2& b, float t) {
-  return a * Rounded(1.0 - Wide(t)) + b * t;
+  return detail::Blend(a, b, t);
 }
 
 inline Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
-  return a * Rounded(1.0 - Wide(t)) + b * t;
+  return detail::Blend(a, b, t);
 }
 
 inline Vector4 Lerp(const Vector4& a, const Vector4& b, float t) {
-  return a * Rounded(1.0 - Wide(t)) + b * t;
+  return detail::Blend(a, b, t);
 }
 
 inline float FastInvSqrt(float x) { return detail::InvSqrtOf<detail::Kept>(x); }
