@@ -138,6 +138,15 @@ GEOMETRY_ALWAYS_INLINE inline Floats4 RoundedPairs(Doubles2 a, Doubles2 b) {
   return __builtin_shufflevector(RoundedPair(a), RoundedPair(b), 0, 1, 4, 5);
 }
 
+// d with the sign of lane `lane` flipped: that lane negated, exactly.
+template <int lane>
+GEOMETRY_ALWAYS_INLINE inline Doubles2 Negated(Doubles2 d) {
+  using Bits = unsigned long long __attribute__((vector_size(16)));
+  constexpr Bits kSign = {lane == 0 ? 1ull << 63 : 0,
+                          lane == 1 ? 1ull << 63 : 0};
+  return reinterpret_cast<Doubles2>(reinterpret_cast<Bits>(d) ^ kSign);
+}
+
 // The four quotients n[k] / d of floats, each the double quotient rounded to
 // float once, in one division of four float lanes, and kept. A double has
 // more than twice a float's digits, so the exact quotient rounded to double

@@ -224,14 +224,6 @@ GEOMETRY_ALWAYS_INLINE inline float HalfAngle(float angle) {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && \
     defined(__SSE2_MATH__) && !defined(GEOMETRY_REGROUPED_FOR_TESTING)
 #define GEOMETRY_TURN_IN_PAIRS 1
-// d with the sign of lane `lane` flipped: that lane negated, exactly.
-template <int lane>
-GEOMETRY_ALWAYS_INLINE inline Doubles2 Negated(Doubles2 d) {
-  using Bits = unsigned long long __attribute__((vector_size(16)));
-  constexpr Bits kSign = {lane == 0 ? 1ull << 63 : 0,
-                          lane == 1 ? 1ull << 63 : 0};
-  return reinterpret_cast<Doubles2>(reinterpret_cast<Bits>(d) ^ kSign);
-}
 // q's components widened, in the pairs TurnedBy's two products take them.
 struct WidePairs {
   Doubles2 wx, yz;      // (qw, qx) and (qy, qz)
@@ -416,27 +408,6 @@ GEOMETRY_ALWAYS_INLINE inline Matrix3 MatrixOf(const Quaternion& q) {
 #endif
 
 #if GEOMETRY_ROTATION_IN_PAIRS
-// q's components widened two at a time (held as converted: the compiler
-// would otherwise convert floats again for the pairs), w and x negated, and
-// the pairs of them that the rotation matrices' lanes multiply.
-struct ComponentLanes {
-  Doubles2 wx, yz, nwx, xx, yy, zz, xy, yx;
-};
-
-GEOMETRY_ALWAYS_INLINE inline ComponentLanes ComponentLanesOf(
-    const Quaternion& q) {
-  const Doubles2 wx = Kept::Held(Lanes(q.w, q.x));
-  const Doubles2 yz = Kept::Held(Lanes(q.y, q.z));
-  return {wx,
-          yz,
-          -wx,
-          __builtin_shufflevector(wx, wx, 1, 1),
-          __builtin_shufflevector(yz, yz, 0, 0),
-          __builtin_shufflevector(yz, yz, 1, 1),
-          __builtin_shufflevector(wx, yz, 1, 2),
-          __builtin_shufflevector(yz, wx, 0, 3)};
-}
-
 // A pair of elements from their sums s[0] and s[1]: the diagonal element
 // 1 - 2 s in lane `diagonal` (1 + (-2) s, the same double), and beside it
 // 2 s added to -0, which leaves every double as it is. Each product of 2 and
@@ -454,30 +425,37 @@ GEOMETRY_ALWAYS_INLINE inline Doubles2 DiagonalPairOf(Doubles2 s) {
 // ToMatrix's elements t0 to t8 of q, each rounded to float, in the pairs
 // that the transpose's groups take, each pair in lanes 0 and 1 and zeros in
 // lanes 2 and 3 (a pair's conversion leaves them): (t0, t3), (t1, t4),
-// (t2, t5), (t6, t7), and t8 in both lanes. Each lane does its element's
-// operations as ToMatrix's lanes do (see there), so the bits are those of
-// MatrixOf whatever multiply-adds the caller's flags make.
+// (t2, t5), (t6, t7), and t8 in lane 0 of its own. Each lane does its
+// element's operations as ToMatrix's lanes do, its terms and factors in the
+// order (see there) that costs the fewest shuffles here: four, and a flip
+// of w's sign. So the bits are those of MatrixOf whatever multiply-adds the
+// caller's flags make.
 struct RotationPairs {
   Floats4 t03, t14, t25, t67, t88;
 };
 
 GEOMETRY_ALWAYS_INLINE inline RotationPairs RotationPairsOf(
     const Quaternion& q) {
-  const auto [wx, yz, nwx, xx, yy, zz, xy, yx] = ComponentLanesOf(q);
-  // t0 and t3: y y + z z, x y + w z.
-  const Doubles2 s03 = yx * yy + __builtin_shufflevector(yz, wx, 1, 2) * zz;
-  // t1 and t4: x y - w z, x x + z z.
-  const Doubles2 s14 = xx * yx + __builtin_shufflevector(nwx, yz, 0, 3) * zz;
-  // t2 and t5: x z + w y, y z - w x; t6 and t7: x z - w y, y z + w x, the
-  // same products with the second negated (exact).
-  const Doubles2 xz_yz = xy * zz;
-  const Doubles2 wy_nwx = __builtin_shufflevector(wx, nwx, 0, 2) * yx;
-  // t8: x x + y y, in both lanes.
-  const Doubles2 s88 = xx * xx + yy * yy;
+  const Doubles2 wx = Kept::Held(Lanes(q.w, q.x));
+  const Doubles2 yz = Kept::Held(Lanes(q.y, q.z));
+  const Doubles2 xz = __builtin_shufflevector(wx, yz, 1, 3);
+  const Doubles2 yw = __builtin_shufflevector(yz, wx, 0, 2);
+  const Doubles2 zx = __builtin_shufflevector(yz, wx, 1, 3);
+  const Doubles2 zy = __builtin_shufflevector(yz, yz, 1, 0);
+  const Doubles2 nw_x = Negated<0>(wx);
+  // t0 and t3: y y + z z, w z + x y.
+  const Doubles2 s03 = yw * yz + zx * zy;
+  // t1 and t4: x y + -w z, z z + x x.
+  const Doubles2 s14 = xz * yz + nw_x * zx;
+  // t2 and t5: x z - -w y, z y - x w; t6 and t7: x z + -w y, z y + x w.
+  const Doubles2 xz_zy = xz * zy;
+  const Doubles2 nwy_xw = nw_x * yw;
+  // t8: x x + y y, in lane 0.
+  const Doubles2 s88 = xz * xz + yz * yz;
   return {RoundedPair(DiagonalPairOf<0>(s03)),
           RoundedPair(DiagonalPairOf<1>(s14)),
-          RoundedPair((xz_yz + wy_nwx) * 2.0),
-          RoundedPair((xz_yz - wy_nwx) * 2.0), RoundedPair(1.0 - s88 * 2.0)};
+          RoundedPair((xz_zy - nwy_xw) * 2.0),
+          RoundedPair((xz_zy + nwy_xw) * 2.0), RoundedPair(1.0 - s88 * 2.0)};
 }
 #endif
 
@@ -597,25 +575,33 @@ inline Matrix3 Quaternion::ToMatrix() const {
   // difference being the sum with the negated product, a negation exact),
   // then times 2, which is exact, and on the diagonal taken from 1
   // (DiagonalPairOf). So the bits are those of MatrixOf, whatever multiply-adds
-  // the caller's flags make: every product added is exact.
+  // the caller's flags make: every product added is exact. The two terms of
+  // a sum may stand in either order, as may a product's two factors, and a
+  // product's negation may go on either factor: each gives the same double.
+  // So each lane takes the order whose pairs of components cost the fewest
+  // shuffles: seven, and a negation of w and x.
   using detail::Doubles2;
   using detail::Kept;
-  const auto [wx, yz, nwx, xx, yy, zz, xy, yx] =
-      detail::ComponentLanesOf(*this);
+  const Doubles2 wx = Kept::Held(detail::Lanes(w, x));
+  const Doubles2 yz = Kept::Held(detail::Lanes(y, z));
+  const Doubles2 nwx = -wx;
+  const Doubles2 y_nw = __builtin_shufflevector(yz, nwx, 0, 2);
+  const Doubles2 z_nw = __builtin_shufflevector(yz, nwx, 1, 2);
+  const Doubles2 zx = __builtin_shufflevector(yz, wx, 1, 3);
+  const Doubles2 zy = __builtin_shufflevector(yz, yz, 1, 0);
+  const Doubles2 xy = __builtin_shufflevector(wx, yz, 1, 2);
+  const Doubles2 xz = __builtin_shufflevector(wx, yz, 1, 3);
   const Doubles2 ww = __builtin_shufflevector(wx, wx, 0, 0);
-  // Elements 0 and 1: y y + z z, x y - w z.
-  const Doubles2 s01 = yx * yy + __builtin_shufflevector(yz, nwx, 1, 2) * zz;
-  // 2 and 3: x z + w y, x y + w z.
-  const Doubles2 s23 = xx * __builtin_shufflevector(yz, yz, 1, 0) + ww * yz;
-  // 4 and 5: x x + z z, y z - w x.
-  const Doubles2 s45 = xy * __builtin_shufflevector(wx, yz, 1, 3) +
-                       __builtin_shufflevector(yz, nwx, 1, 2) *
-                           __builtin_shufflevector(yz, wx, 1, 3);
-  // 6 and 7: x z - w y, y z + w x.
-  const Doubles2 s67 = xy * zz + __builtin_shufflevector(nwx, wx, 0, 2) * yx;
-  // 8: x x + y y.
-  const Doubles2 squares = xy * xy;
-  const double s8 = squares[0] + squares[1];
+  // Elements 0 and 1: y y + z z, -w z + x y.
+  const Doubles2 s01 = y_nw * yz + zx * zy;
+  // 2 and 3: x z + w y, y x + w z.
+  const Doubles2 s23 = xy * zx + ww * yz;
+  // 4 and 5: x x + z z, y z + -w x.
+  const Doubles2 s45 = xy * xz + z_nw * zx;
+  // 6 and 7: x z - w y, z y - x -w.
+  const Doubles2 s67 = xz * zy - wx * y_nw;
+  // 8: x x + y y, in lane 0.
+  const Doubles2 s8 = xy * xy + yz * yz;
   const detail::Floats4 low =
       detail::RoundedPairs(detail::DiagonalPairOf<0>(s01), s23 * 2.0);
   const detail::Floats4 high =
@@ -623,7 +609,7 @@ inline Matrix3 Quaternion::ToMatrix() const {
   Matrix3 r;
   GEOMETRY_UNROLLED
   for (int k = 0; k < 4; ++k) r.m[k] = low[k], r.m[4 + k] = high[k];
-  r.m[8] = Kept::Rounded(1.0 - s8 * 2.0);
+  r.m[8] = Kept::Rounded(1.0 - s8[0] * 2.0);
   return r;
 #else
   return detail::MatrixOf<detail::Kept>(*this);
