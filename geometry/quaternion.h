@@ -232,8 +232,10 @@ struct WidePairs {
 GEOMETRY_ALWAYS_INLINE inline WidePairs WidenedPairs(const Quaternion& q) {
   // Two floats at a time, not the four at once: a quaternion returned by
   // value arrives in memory as two stores of eight bytes, and one load of
-  // sixteen cannot take its data from them.
-  const Doubles2 wx = Lanes(q.w, q.x), yz = Lanes(q.y, q.z);
+  // sixteen cannot take its data from them. Held as converted: the compiler
+  // would otherwise convert each float again for the pairs below.
+  const Doubles2 wx = Kept::Held(Lanes(q.w, q.x));
+  const Doubles2 yz = Kept::Held(Lanes(q.y, q.z));
   return {wx, yz, __builtin_shufflevector(wx, wx, 0, 0),
           __builtin_shufflevector(wx, yz, 1, 2),
           __builtin_shufflevector(yz, wx, 1, 3)};
@@ -245,54 +247,44 @@ struct RoundedHalves {
   Floats4 xy, zw;
 };
 
-// TurnedBy's two products for one item, two components at a time in the
-// lanes of a vector register: each lane does its component's operations of
-// ProductOf in their order (a subtraction being the addition of the negated
-// term, a negation exact), so the bits are the same, in about half the
-// arithmetic instructions. Every product is of two floats, exact in double.
-// The first, q * (0, v):
+// TurnedBy's two products for one item, each product's x and y two at a
+// time in the lanes of a vector register and its other components one at a
+// time: each lane and each scalar does its component's operations of
+// ProductOf in their grouping (a subtraction being the addition of the
+// negated term, a negation exact), so the bits are the same. The two terms
+// of a sum may stand in either order, as may a product's two factors, and
+// a negation may go on either factor: each gives the same double, so the
+// lanes take their factors in the pairs that need the fewest shuffles.
+// Every product is of two floats, exact in double. The first, q * (0, v):
 GEOMETRY_ALWAYS_INLINE inline RoundedHalves FirstTurnProduct(const WidePairs& q,
                                                              const Vector3& v) {
-  const Doubles2 wx = q.wx, yz = q.yz, ww = q.ww, xy = q.xy, zx = q.zx;
-  // v widened and held as widened: the compiler would otherwise gather the
-  // pairs below from v's floats in memory, where they may not yet be.
-  const Doubles2 vxy = Kept::Held(Lanes(v.x, v.y));
-  const Doubles2 vz0 = Kept::Held(Doubles2{Wide(v.z), 0.0});  // lane 1 unused
+  const double w = q.wx[0], x = q.wx[1], y = q.yz[0], z = q.yz[1];
+  // v's x and y widened as a pair and held as widened.
+  const Doubles2 ab = Kept::Held(Lanes(v.x, v.y));
+  const double a = ab[0], b = ab[1], c = Wide(v.z);
+  // x and y: (w a + 0 x) + (y c - z b), (w b + 0 y) + (z a - x c).
   const Doubles2 zero = {0.0, 0.0};  // (0, v)'s w, widened
-  const Doubles2 vzx = __builtin_shufflevector(vz0, vxy, 0, 2);
-  // Lanes x and y: (qw vx + 0 qx) + (qy vz - qz vy),
-  // (qw vy + 0 qy) + (qz vx - qx vz).
-  const Doubles2 r_xy =
-      Pairwise(ww * vxy, zero * xy, yz * vzx,
-               -(zx * __builtin_shufflevector(vxy, vz0, 1, 2)));
-  // Lanes z and w, sums of two shapes: z = (qw vz + 0 qz) + (qx vy + -(qy vx)),
-  // w = qw 0 - ((qx vx + qy vy) + qz vz), each added step by step.
-  const Doubles2 first = wx * vzx + __builtin_shufflevector(zero, yz, 0, 2) *
-                                        __builtin_shufflevector(yz, vxy, 1, 3);
-  const Doubles2 xw = __builtin_shufflevector(wx, wx, 1, 0);
-  const Doubles2 products = xw * __builtin_shufflevector(vxy, zero, 1, 2);
-  const Doubles2 second =
-      __builtin_shufflevector(products, first, 0, 3) +
-      Negated<0>(yz) * __builtin_shufflevector(vxy, vz0, 0, 2);
-  const Doubles2 r_zw =
-      __builtin_shufflevector(first, products, 0, 3) + Negated<1>(second);
-  return {RoundedPair(r_xy), RoundedPair(r_zw)};
+  const Doubles2 r_xy = Pairwise(q.ww * ab, zero * q.xy, q.yz * Doubles2{c, a},
+                                 -(q.zx * Doubles2{b, c}));
+  // z and w: (w c + 0 z) + (x b - y a), w 0 - ((x a + y b) + z c).
+  const double r_z = Pairwise(w * c, 0.0 * z, x * b, -(y * a));
+  const double r_w = w * 0.0 - LeftToRight(x * a, y * b, z * c);
+  return {RoundedPair(r_xy), RoundedPair(Doubles2{r_z, r_w})};
 }
 
 // The second, r * (qw, -qx, -qy, -qz), its x, y and z: lanes x and y
 // (rw -qx + qw rx) + (ry -qz - rz -qy), (rw -qy + qw ry) + (rz -qx - rx -qz),
-// and z alone.
+// and z alone, (rw -qz + qw rz) + (rx -qy - ry -qx).
 GEOMETRY_ALWAYS_INLINE inline Vector3 SecondTurnProduct(const RoundedHalves& r,
                                                         const WidePairs& q) {
-  const Doubles2 wx = q.wx, yz = q.yz, ww = q.ww, xy = q.xy, zx = q.zx;
+  const double w = q.wx[0], x = q.wx[1], y = q.yz[0], z = q.yz[1];
   const Doubles2 rxy = WidenedHalf<0>(r.xy);
   const Doubles2 rzw = WidenedHalf<0>(r.zw);
+  const double rx = rxy[0], ry = rxy[1], rz = rzw[0], rw = rzw[1];
   const Doubles2 t_xy =
-      Pairwise(__builtin_shufflevector(rzw, rzw, 1, 1) * -xy, ww * rxy,
-               __builtin_shufflevector(rxy, rzw, 1, 2) * -zx,
-               -(__builtin_shufflevector(rzw, rxy, 0, 2) * -yz));
-  const double t_z = Pairwise(rzw[1] * -yz[1], wx[0] * rzw[0], rxy[0] * -yz[0],
-                              -(rxy[1] * -wx[1]));
+      Pairwise(Doubles2{rw, rw} * -q.xy, q.ww * rxy, Doubles2{ry, rz} * -q.zx,
+               -(Doubles2{rz, rx} * -q.yz));
+  const double t_z = Pairwise(rw * -z, w * rz, rx * -y, -(ry * -x));
   const Floats4 t = RoundedPair(t_xy);
   return {t[0], t[1], Kept::Rounded(t_z)};
 }
