@@ -254,8 +254,9 @@ struct RoundedHalves {
 // negated term, a negation exact), so the bits are the same. The two terms
 // of a sum may stand in either order, as may a product's two factors, and
 // a negation may go on either factor: each gives the same double, so the
-// lanes take their factors in the pairs that need the fewest shuffles.
-// Every product is of two floats, exact in double. The first, q * (0, v):
+// lanes take their factors in pairs that the widened components give with
+// few shuffles. Every product is of two floats, exact in double. The first,
+// q * (0, v):
 GEOMETRY_ALWAYS_INLINE inline RoundedHalves FirstTurnProduct(const WidePairs& q,
                                                              const Vector3& v) {
   const double w = q.wx[0], x = q.wx[1], y = q.yz[0], z = q.yz[1];
