@@ -219,12 +219,10 @@ GEOMETRY_ALWAYS_INLINE inline float HalfAngle(float angle) {
   return Store::Rounded(Wide(angle) / 2.0);
 }
 
-// (The build that adds every sum in other orders, a control only, takes the
-// form of one float at a time, whose sums all go through the named orders.)
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && \
-    defined(__SSE2_MATH__) && !defined(GEOMETRY_REGROUPED_FOR_TESTING)
-#define GEOMETRY_TURN_IN_PAIRS 1
-// q's components widened, in the pairs TurnedBy's two products take them.
+#if defined(__GNUC__) && defined(__SSE2_MATH__)
+// q's components widened, in the pairs that the turn's two products, ToMatrix
+// and the rotation matrices take them (a pair one of them does not use costs
+// nothing: it is a shuffle, which the compiler drops).
 struct WidePairs {
   Doubles2 wx, yz;      // (qw, qx) and (qy, qz)
   Doubles2 ww, xy, zx;  // (qw, qw), (qx, qy) and (qz, qx)
@@ -240,6 +238,13 @@ GEOMETRY_ALWAYS_INLINE inline WidePairs WidenedPairs(const Quaternion& q) {
           __builtin_shufflevector(wx, yz, 1, 2),
           __builtin_shufflevector(yz, wx, 1, 3)};
 }
+#endif
+
+// (The build that adds every sum in other orders, a control only, takes the
+// form of one float at a time, whose sums all go through the named orders.)
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && \
+    defined(__SSE2_MATH__) && !defined(GEOMETRY_REGROUPED_FOR_TESTING)
+#define GEOMETRY_TURN_IN_PAIRS 1
 
 // The rounded components of a product two at a time, each pair in the first
 // two lanes of a vector: (x, y) and (z, w).
@@ -429,11 +434,10 @@ struct RotationPairs {
 
 GEOMETRY_ALWAYS_INLINE inline RotationPairs RotationPairsOf(
     const Quaternion& q) {
-  const Doubles2 wx = Kept::Held(Lanes(q.w, q.x));
-  const Doubles2 yz = Kept::Held(Lanes(q.y, q.z));
+  const WidePairs pairs = WidenedPairs(q);
+  const Doubles2 wx = pairs.wx, yz = pairs.yz, zx = pairs.zx;
   const Doubles2 xz = __builtin_shufflevector(wx, yz, 1, 3);
   const Doubles2 yw = __builtin_shufflevector(yz, wx, 0, 2);
-  const Doubles2 zx = __builtin_shufflevector(yz, wx, 1, 3);
   const Doubles2 zy = __builtin_shufflevector(yz, yz, 1, 0);
   const Doubles2 nw_x = Negated<0>(wx);
   // t0 and t3: y y + z z, w z + x y.
@@ -575,16 +579,14 @@ inline Matrix3 Quaternion::ToMatrix() const {
   // shuffles: seven, and a negation of w and x.
   using detail::Doubles2;
   using detail::Kept;
-  const Doubles2 wx = Kept::Held(detail::Lanes(w, x));
-  const Doubles2 yz = Kept::Held(detail::Lanes(y, z));
+  const detail::WidePairs pairs = detail::WidenedPairs(*this);
+  const Doubles2 wx = pairs.wx, yz = pairs.yz, ww = pairs.ww, xy = pairs.xy,
+                 zx = pairs.zx;
   const Doubles2 nwx = -wx;
   const Doubles2 y_nw = __builtin_shufflevector(yz, nwx, 0, 2);
   const Doubles2 z_nw = __builtin_shufflevector(yz, nwx, 1, 2);
-  const Doubles2 zx = __builtin_shufflevector(yz, wx, 1, 3);
   const Doubles2 zy = __builtin_shufflevector(yz, yz, 1, 0);
-  const Doubles2 xy = __builtin_shufflevector(wx, yz, 1, 2);
   const Doubles2 xz = __builtin_shufflevector(wx, yz, 1, 3);
-  const Doubles2 ww = __builtin_shufflevector(wx, wx, 0, 0);
   // Elements 0 and 1: y y + z z, -w z + x y.
   const Doubles2 s01 = y_nw * yz + zx * zy;
   // 2 and 3: x z + w y, y x + w z.
