@@ -13,6 +13,31 @@ endif()
 set(GEOMETRY_WARNINGS
     $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-Wall -Wextra -Wpedantic>)
 
+# An SSE instruction that writes only a register's low lane (cvtss2sd, sqrtsd
+# and their kin) also waits for the register's last writer, so compilers
+# clear the register first where that writer may be recent. GCC always does.
+# Clang judges by the distance to the writer, and takes every register but
+# the arguments as written long before a function's entry: its out-of-line
+# operations widened their first float into a register the caller's last
+# result could still be on its way to, and a loop of independent calls
+# (FromAxisAngle, Rotate) ran one call after the other. These limits on
+# that distance, beyond any function's length, make clang clear the register
+# every time, as GCC does (tools/false-dependences.py checks the objects).
+# Speed only: no result changes.
+include(CheckCXXCompilerFlag)
+set(GEOMETRY_CLEARED_REGISTERS_FLAGS
+    "SHELL:-mllvm -partial-reg-update-clearance=4194304"
+    "SHELL:-mllvm -undef-reg-clearance=4194304")
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang"
+   AND (GEOMETRY_TARGETS_X86_64 OR GEOMETRY_X86_SSE2_FLAGS))
+  check_cxx_compiler_flag(
+    "-mllvm -partial-reg-update-clearance=4194304 -mllvm -undef-reg-clearance=4194304"
+    GEOMETRY_CLANG_CLEARS_REGISTERS)
+endif()
+if(NOT GEOMETRY_CLANG_CLEARS_REGISTERS)
+  set(GEOMETRY_CLEARED_REGISTERS_FLAGS "")
+endif()
+
 # Gives target the library's exact-arithmetic flags and its warnings.
 function(geometry_exact_arithmetic target)
   target_compile_options(${target} PRIVATE ${GEOMETRY_EXACT_FLAGS} ${GEOMETRY_WARNINGS})
