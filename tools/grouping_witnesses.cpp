@@ -1367,8 +1367,10 @@ std::pair<float, float> DiagonalSquares(Random& random) {
       if (!(g > 0.0)) b = std::nextafter(b, 0.0f);
     }
     if (!(g > 0.0 && g < 0x1p-38)) continue;
-    const double sliver =
-        std::ldexp(1.0 + random.Unit(), -60 + random.Below(3));
+    // Drawn one after the other: as two arguments of one call, the order of
+    // the draws was the compiler's (clang's table differed from GCC's).
+    const int exponent = -60 + random.Below(3);
+    const double sliver = std::ldexp(1.0 + random.Unit(), exponent);
     const float a = Narrow(std::sqrt((g + 0x1p-54 + sliver) / 2.0));
     return {random.Coin() ? -a : a, random.Coin() ? -b : b};
   }
