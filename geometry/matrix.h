@@ -562,7 +562,7 @@ inline Vector3 Matrix3::operator*(const Vector3& v) const {
       LeftToRight(x * WidePair(m), y * WidePair(m + 3), z * WidePair(m + 6));
   const detail::Floats4 r = detail::RoundedPair(first);
   return {
-      r[0], r[1],
+      r[0], detail::SecondLaneOf(r),
       Rounded(LeftToRight(vx * Wide(m[2]), vy * Wide(m[5]), vz * Wide(m[8])))};
 #else
   return detail::TransformOf<detail::Kept>(*this, v);
@@ -587,10 +587,20 @@ inline Vector4 Matrix4::operator*(const Vector4& v) const {
     halves[h] = LeftToRight(x * WidePair(e), y * WidePair(e + 4),
                             z * WidePair(e + 8), w * WidePair(e + 12));
   }
+#if defined(__clang__)
+  // Each pair's second lane taken out by a shuffle (SecondLaneOf): on a
+  // chain's path one shuffle where clang went through an integer register,
+  // and six instructions more where the result only goes to memory.
+  const Floats4 low = detail::RoundedPair(halves[0]);
+  const Floats4 high = detail::RoundedPair(halves[1]);
+  return {low[0], detail::SecondLaneOf(low), high[0],
+          detail::SecondLaneOf(high)};
+#else
   const Floats4 rounded = detail::RoundedPairs(halves[0], halves[1]);
   Vector4 result;
   __builtin_memcpy(&result.x, &rounded, sizeof rounded);
   return result;
+#endif
 #else
   return detail::TransformOf<detail::Kept>(*this, v);
 #endif

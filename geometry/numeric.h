@@ -114,6 +114,20 @@ GEOMETRY_ALWAYS_INLINE inline Floats4 RoundedPair(Doubles2 d) {
   return Kept::Held(__builtin_ia32_cvtpd2ps(d));
 }
 
+// The second lane of f. Where a value built from a pair of rounded lanes is
+// also kept in memory, clang takes the pair's second lane out through an
+// integer register: a move out, a shift and a move back, on the path of
+// every chain of steps through that value. A shuffle kept as it is stays in
+// the vector registers (a few instructions more where the value only goes
+// to memory). GCC shuffles by itself.
+GEOMETRY_ALWAYS_INLINE inline float SecondLaneOf(Floats4 f) {
+#if defined(__clang__)
+  return Kept::Held(__builtin_shufflevector(f, f, 1, 1, 1, 1))[0];
+#else
+  return f[1];
+#endif
+}
+
 // Floats 2h and 2h + 1 of f widened, in one conversion whatever the flags.
 // (GCC widens a vector of two floats one float at a time without AVX, and
 // with AVX sends the halves of a conversion of four through the stack.)
