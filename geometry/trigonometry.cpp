@@ -579,7 +579,9 @@ GEOMETRY_ALWAYS_INLINE inline bool TableSineCosine(double t, double tl,
   const DoubleDouble c = FastTwoSum(c0.hi, c0.lo + cosine_small);
   sine = s.hi + s.lo;
   cosine = c.hi + c.lo;
-  return Settled(s, s.hi * 0x1p-64) & Settled(c, c.hi * 0x1p-64);
+  const bool sine_settled = Settled(s, s.hi * 0x1p-64);
+  const bool cosine_settled = Settled(c, c.hi * 0x1p-64);
+  return sine_settled & cosine_settled;
 }
 
 // sin x and cos x from s = sin r and c = cos r, |x| = r + quadrant * pi/2.
