@@ -25,17 +25,15 @@ set(GEOMETRY_WARNINGS
 # every time, as GCC does (tools/false-dependences.py checks the objects).
 # Speed only: no result changes.
 include(CheckCXXCompilerFlag)
-set(GEOMETRY_CLEARED_REGISTERS_FLAGS
-    "SHELL:-mllvm -partial-reg-update-clearance=4194304"
-    "SHELL:-mllvm -undef-reg-clearance=4194304")
+set(GEOMETRY_CLEARED_REGISTERS_FLAGS "")
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang"
    AND (GEOMETRY_TARGETS_X86_64 OR GEOMETRY_X86_SSE2_FLAGS))
-  check_cxx_compiler_flag(
-    "-mllvm -partial-reg-update-clearance=4194304 -mllvm -undef-reg-clearance=4194304"
-    GEOMETRY_CLANG_CLEARS_REGISTERS)
-endif()
-if(NOT GEOMETRY_CLANG_CLEARS_REGISTERS)
-  set(GEOMETRY_CLEARED_REGISTERS_FLAGS "")
+  set(limits "-mllvm -partial-reg-update-clearance=4194304 -mllvm -undef-reg-clearance=4194304")
+  check_cxx_compiler_flag("${limits}" GEOMETRY_CLANG_CLEARS_REGISTERS)
+  if(GEOMETRY_CLANG_CLEARS_REGISTERS)
+    # One group, so that CMake keeps each -mllvm before its option.
+    set(GEOMETRY_CLEARED_REGISTERS_FLAGS "SHELL:${limits}")
+  endif()
 endif()
 
 # Gives target the library's exact-arithmetic flags and its warnings.
